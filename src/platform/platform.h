@@ -1,0 +1,20 @@
+#pragma once
+
+// The process-wide platform object: one set of ports, installed once by the
+// entry point or by a test fixture.
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/system_info.h"
+#include "platform/user_interface.h"
+
+struct Platform {
+  Clock* clock = nullptr;
+  FileSystem* files = nullptr;
+  SystemInfo* system = nullptr;
+  UserInterface* ui = nullptr;
+};
+
+// Installs `p` (which must outlive its use); nullptr uninstalls.
+void installPlatform(Platform* p);
+Platform& platform();

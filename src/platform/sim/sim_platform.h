@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_file_system.h"
+#include "platform/sim/sim_system_info.h"
+#include "platform/sim/sim_user_interface.h"
+
+// The whole simulated platform; installs itself for its lifetime.
+class SimPlatform {
+ public:
+  SimPlatform();
+  ~SimPlatform();
+  SimPlatform(const SimPlatform&) = delete;
+  SimPlatform& operator=(const SimPlatform&) = delete;
+
+  SimClock clock;
+  SimFileSystem files;
+  SimSystemInfo system;
+  SimUserInterface ui;
+
+ private:
+  Platform ports_;
+};
