@@ -5,7 +5,7 @@
 SimFileSystem::SimFileSystem(std::string modulePath) : modulePath_(std::move(modulePath)) {}
 
 std::FILE* SimFileSystem::open(const std::string& path, const char* mode) {
-  return posixfiles::open(path, mode);
+  return openFails_ ? nullptr : posixfiles::open(path, mode);
 }
 
 bool SimFileSystem::rename(const std::string& from, const std::string& to) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/file_system.h"
@@ -18,7 +19,10 @@ class SimFileSystem : public FileSystem {
   bool exists(const std::string& path) override;
 
   void setModulePath(std::string path) { modulePath_ = std::move(path); }
+  // Every open fails from now on, as on a full or read-only disk.
+  void setOpenFails(bool fails) { openFails_ = fails; }
 
  private:
   std::string modulePath_;
+  std::atomic<bool> openFails_{false};
 };

@@ -1,0 +1,35 @@
+#include "support/session_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/session_state.h"
+#include "device/buffers.h"
+#include "panelsim.h"
+
+SessionTest::SessionTest() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelvaro-XXXXXX").string();
+  dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  sim.files.setModulePath(dir_ + "/kelvaro-driver");
+  session().resetAtLoad();
+  panelsim::reset();
+}
+
+SessionTest::~SessionTest() {
+  SessionState& s = session();
+  if (s.logFile) std::fclose(s.logFile);
+  s.resetAtLoad();
+  panelsim::reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string SessionTest::readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}

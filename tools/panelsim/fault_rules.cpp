@@ -1,0 +1,74 @@
+#include <cstdlib>
+#include <sstream>
+
+#include "panelsim.h"
+
+namespace panelsim {
+namespace {
+
+bool parseStage(const std::string& s, Stage& out) {
+  static const struct { const char* name; Stage stage; } kStages[] = {
+      {"cbw", Stage::Cbw}, {"data", Stage::Data}, {"zlp", Stage::Zlp},
+      {"reply", Stage::Reply}, {"csw", Stage::Csw}};
+  for (const auto& s2 : kStages) {
+    if (s == s2.name) {
+      out = s2.stage;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parseFault(const std::string& s, Fault& out) {
+  static const struct { const char* name; Fault fault; } kFaults[] = {
+      {"fail", Fault::Fail}, {"short", Fault::Short}, {"timeout", Fault::Timeout},
+      {"missing", Fault::Missing}};
+  for (const auto& f : kFaults) {
+    if (s == f.name) {
+      out = f.fault;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parseNumber(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != '\0' || v < 0 || v > 1000000) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool parseRule(const std::string& text, FaultRule& rule) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || !parseFault(text.substr(colon + 1), rule.fault)) return false;
+  std::string head = text.substr(0, colon);
+  if (auto at = head.find('@'); at != std::string::npos) {
+    if (!parseNumber(head.substr(at + 1), rule.nth) || rule.nth == 0) return false;
+    head.resize(at);
+  }
+  if (auto hash = head.find('#'); hash != std::string::npos) {
+    if (!parseNumber(head.substr(hash + 1), rule.code)) return false;
+    head.resize(hash);
+  }
+  return parseStage(head, rule.stage);
+}
+
+}  // namespace
+
+bool parseFaults(const std::string& text, std::vector<FaultRule>& rules) {
+  std::vector<FaultRule> parsed;
+  std::stringstream items(text);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    FaultRule rule;
+    if (!parseRule(item, rule)) return false;
+    parsed.push_back(rule);
+  }
+  rules.insert(rules.end(), parsed.begin(), parsed.end());
+  return true;
+}
+
+}  // namespace panelsim

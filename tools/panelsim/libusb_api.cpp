@@ -1,0 +1,131 @@
+// The libusb-0.1 functions the panel link calls, answered by the emulator.
+
+#include <usb.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "device/panel_protocol.h"
+#include "emulator.h"
+
+struct usb_dev_handle {
+  panelsim::PanelDevice* device;
+  bool claimed;
+};
+
+namespace {
+
+panelsim::FaultCheck faultsOf(panelsim::Emulator& e) {
+  return [&e](panelsim::Stage stage, int code) { return e.checkFault(stage, code); };
+}
+
+}  // namespace
+
+extern "C" {
+
+void usb_init(void) {
+  panelsim::Locked e;
+  if (!e->configured) e->configureFromEnvironment();
+}
+
+int usb_find_busses(void) {
+  panelsim::Locked e;
+  if (e->busFound) return 0;
+  e->busFound = true;
+  std::strcpy(e->bus.dirname, "001");
+  return 1;
+}
+
+int usb_find_devices(void) {
+  panelsim::Locked e;
+  struct usb_device* head = nullptr;
+  struct usb_device* tail = nullptr;
+  int count = 0;
+  for (panelsim::PanelDevice* d : e->devices) {
+    if (!d->plugged) continue;
+    d->usb.bus = &e->bus;
+    d->usb.prev = tail;
+    d->usb.next = nullptr;
+    (tail ? tail->next : head) = &d->usb;
+    tail = &d->usb;
+    ++count;
+  }
+  e->bus.devices = head;
+  return count;
+}
+
+struct usb_bus* usb_get_busses(void) {
+  panelsim::Locked e;
+  return e->busFound ? &e->bus : nullptr;
+}
+
+usb_dev_handle* usb_open(struct usb_device* dev) {
+  panelsim::Locked e;
+  for (const auto& d : e->everPlugged) {
+    if (&d->usb != dev) continue;
+    return d->plugged && !d->openRefused ? new usb_dev_handle{d.get(), false} : nullptr;
+  }
+  return nullptr;
+}
+
+int usb_close(usb_dev_handle* h) {
+  if (!h) return -EINVAL;
+  {
+    panelsim::Locked e;
+    if (h->claimed) h->device->claimed = false;
+  }
+  delete h;
+  return 0;
+}
+
+int usb_set_configuration(usb_dev_handle* h, int configuration) {
+  panelsim::Locked e;
+  if (!h->device->plugged) return -ENODEV;
+  if (h->device->configurationRefused || configuration != panel::kConfiguration) return -EIO;
+  return 0;
+}
+
+int usb_claim_interface(usb_dev_handle* h, int interface) {
+  panelsim::Locked e;
+  panelsim::PanelDevice& d = *h->device;
+  if (!d.plugged) return -ENODEV;
+  if (interface != panel::kInterface) return -EINVAL;
+  if (d.heldElsewhere || (d.claimed && !h->claimed)) return -EBUSY;
+  d.claimed = h->claimed = true;
+  return 0;
+}
+
+int usb_release_interface(usb_dev_handle* h, int interface) {
+  panelsim::Locked e;
+  if (interface != panel::kInterface || !h->claimed) return -EINVAL;
+  h->claimed = h->device->claimed = false;
+  return 0;
+}
+
+int usb_bulk_write(usb_dev_handle* h, int ep, const char* bytes, int size, int) {
+  panelsim::Locked e;
+  panelsim::PanelDevice& d = *h->device;
+  if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
+  if (ep != panel::kEndpointOut || size < 0) return -EINVAL;
+  const int shownBefore = d.shownCount;
+  const int r = d.write(reinterpret_cast<const std::uint8_t*>(bytes), size, faultsOf(e.emu));
+  e->publish(d, shownBefore);
+  return r;
+}
+
+int usb_bulk_read(usb_dev_handle* h, int ep, char* bytes, int size, int) {
+  panelsim::Locked e;
+  panelsim::PanelDevice& d = *h->device;
+  if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
+  if (ep != panel::kEndpointIn || size < 0) return -EINVAL;
+  const int r = d.read(reinterpret_cast<std::uint8_t*>(bytes), size, faultsOf(e.emu));
+  e->publish(d, d.shownCount);
+  return r;
+}
+
+char* usb_strerror(void) {
+  static char text[] = "panelsim: transfer failed";
+  return text;
+}
+
+}  // extern "C"

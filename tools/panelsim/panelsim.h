@@ -1,0 +1,77 @@
+#pragma once
+
+// Control of the emulated panel that stands behind the libusb-0.1 functions.
+// Tests drive it in-process; a preloaded build reads its set-up from the
+// environment (PANELSIM_DIR, PANELSIM_STATUS, PANELSIM_DEVICES, PANELSIM_FAIL).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace panelsim {
+
+// Which transfer of a command a fault hits.
+enum class Stage { Cbw, Data, Zlp, Reply, Csw };
+
+enum class Fault {
+  Fail,     // the transfer returns an I/O error; a write aborts the command
+  Short,    // fewer bytes than asked; a write aborts the command
+  Timeout,  // nothing moves until the time-out; the command is aborted
+  Missing,  // a read finds nothing (time-out) but the command goes on
+};
+
+struct FaultRule {
+  Stage stage = Stage::Data;
+  int code = -1;  // only commands with this command code; -1 any
+  int nth = 0;    // only the nth matching transfer (from 1); 0 every one
+  Fault fault = Fault::Fail;
+};
+
+// One command as the panel saw it.
+struct Command {
+  int opcode = 0;
+  int code = 0;
+  std::uint32_t address = 0;
+  std::uint32_t length = 0;  // announced data length
+  std::uint32_t data = 0;    // data bytes received
+  int dataWrites = 0;        // transfers that carried the data
+  bool ok = false;           // the panel accepted and carried it out
+  std::array<std::uint8_t, 31> wrapper{};  // as received
+};
+
+// Back to an empty bus with no devices, no faults and no output directory.
+void reset();
+
+// Plugs in a device and returns its index (0, 1, ... in plug order).
+int plug(std::uint16_t vendorId = 0x0312, std::uint16_t productId = 0x000A);
+void unplug(int device);
+
+// Another program holds the interface: claiming it is refused.
+void setInterfaceHeldElsewhere(int device, bool held);
+// Opening the device is refused, as for a device without access rights.
+void setOpenRefused(int device, bool refused);
+// Setting the configuration is refused.
+void setConfigurationRefused(int device, bool refused);
+
+// Byte 0 of the next status reply; reported once, then cleared.
+void setStatus(int device, std::uint8_t status);
+
+void addFault(const FaultRule& rule);
+// Parses "STAGE[#CODE][@N]:FAULT[,...]", e.g. "data@2:short" or "zlp#101:fail".
+bool parseFaults(const std::string& text, std::vector<FaultRule>& rules);
+
+std::vector<Command> transcript(int device);
+
+// What the panel shows (1600 x 1200 gray, top row first), empty before the
+// first update that shows a frame; and how many such updates there were.
+std::vector<std::uint8_t> shownImage(int device);
+int shownCount(int device);
+
+// Raw panel memory of the slot at `base` (4 bands of 480000 bytes).
+std::vector<std::uint8_t> slotMemory(int device, std::uint32_t base);
+
+// Where transcript.jsonl and panel.png go; empty for nowhere.
+void setOutputDirectory(const std::string& dir);
+
+}  // namespace panelsim
