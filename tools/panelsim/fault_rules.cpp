@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <sstream>
 
 #include "panelsim.h"
 
@@ -60,12 +59,14 @@ bool parseRule(const std::string& text, FaultRule& rule) {
 
 bool parseFaults(const std::string& text, std::vector<FaultRule>& rules) {
   std::vector<FaultRule> parsed;
-  std::stringstream items(text);
-  std::string item;
-  while (std::getline(items, item, ',')) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
     FaultRule rule;
-    if (!parseRule(item, rule)) return false;
+    if (!parseRule(text.substr(start, end - start), rule)) return false;
     parsed.push_back(rule);
+    start = end + 1;
+    if (start == text.size() && text.back() == ',') return false;
   }
   rules.insert(rules.end(), parsed.begin(), parsed.end());
   return true;
