@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/image_decoder.h"
 #include "platform/system_info.h"
 #include "platform/user_interface.h"
 
@@ -13,6 +14,7 @@ struct Platform {
   FileSystem* files = nullptr;
   SystemInfo* system = nullptr;
   UserInterface* ui = nullptr;
+  ImageDecoder* images = nullptr;
 };
 
 // Installs `p` (which must outlive its use); nullptr uninstalls.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/posix/png_decoder.h"
 #include "platform/posix/posix_files.h"
 
 namespace {
@@ -82,7 +83,8 @@ PosixPlatform::PosixPlatform()
       files_(std::make_unique<RealFiles>()),
       system_(std::make_unique<RealSystem>()),
       ui_(std::make_unique<ConsoleUi>()),
-      ports_{clock_.get(), files_.get(), system_.get(), ui_.get()} {
+      images_(std::make_unique<PngDecoder>()),
+      ports_{clock_.get(), files_.get(), system_.get(), ui_.get(), images_.get()} {
   installPlatform(&ports_);
 }
 

@@ -18,5 +18,6 @@ class PosixPlatform {
   std::unique_ptr<FileSystem> files_;
   std::unique_ptr<SystemInfo> system_;
   std::unique_ptr<UserInterface> ui_;
+  std::unique_ptr<ImageDecoder> images_;
   Platform ports_;
 };

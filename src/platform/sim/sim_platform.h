@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/posix/png_decoder.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_file_system.h"
 #include "platform/sim/sim_system_info.h"
@@ -18,6 +19,7 @@ class SimPlatform {
   SimFileSystem files;
   SimSystemInfo system;
   SimUserInterface ui;
+  PngDecoder images;
 
  private:
   Platform ports_;
