@@ -1,0 +1,118 @@
+#include "device/frame_upload.h"
+
+#include <array>
+#include <cstring>
+
+#include "common/session_state.h"
+#include "device/device_link.h"
+#include "imaging/conversions.h"
+#include "imaging/frame_format.h"
+#include "log/log.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The landscape 1-bit members pace the panel with this pause between pieces
+// and before their update.
+constexpr std::uint32_t kPiecePauseMs = 26;
+// Keeps an idle worker from spinning when nothing changed.
+constexpr std::uint32_t kUnchangedPauseMs = 100;
+
+constexpr const char* kPieceTexts[] = {
+    "cannot send 1st piece of image", "cannot send 2nd piece of image",
+    "cannot send 3rd piece of image", "cannot send 4th piece of image"};
+constexpr const char* kUpdateText = "cannot update normalAddr with CB 0x0c 1";
+
+using Order = std::array<int, frame::kBands>;
+constexpr Order kInOrder = {0, 1, 2, 3};
+constexpr Order kMiddleFirst = {1, 2, 0, 3};
+
+struct Member {
+  const char* name;
+  void (*convert)();
+  bool fourBit;
+  Order order;
+  bool pauses;
+};
+
+std::uint32_t bandAddress(std::uint32_t base, int band) {
+  return base + static_cast<std::uint32_t>(band) * panel::kBandStride;
+}
+
+ResultCode run(const Member& m) {
+  SessionState& s = session();
+  Clock& clock = *platform().clock;
+  m.convert();
+  const std::size_t piece = m.fourBit ? frame::kBandBytes4bpp : frame::kBandBytes1bpp;
+  const std::uint8_t dataCode = m.fourBit ? panel::kCodeUpload4bpp : panel::kCodeUpload1bpp;
+  const std::uint8_t* frameBytes = s.frameBuffer.get();
+  bool sent = false;
+  for (int position = 0; position < frame::kBands; ++position) {
+    const int band = m.order[position];
+    const std::uint8_t* bytes = frameBytes + band * piece;
+    if (std::memcmp(bytes, s.shadowBuffer.get() + band * piece, piece) == 0) continue;
+    if (position > 0 && m.pauses) clock.sleepMs(kPiecePauseMs);
+    ResultCode r = OV_SendToUsb(bytes, bandAddress(panel::normalAddr, band),
+                                static_cast<std::uint32_t>(piece), dataCode);
+    if (r != kOk) {
+      LogError("%s:ret(0x%.04x):%s\n", m.name, r, kPieceTexts[position]);
+      return r;
+    }
+    sent = true;
+  }
+  if (!sent) {
+    if (!m.fourBit && OV_update(panel::normalAddr, panel::kCodeEndDriving) != kOk) {
+      LogInfo("%s:stop monitor voltage controller failed.\n", "OV_endeink");
+    }
+    clock.sleepMs(kUnchangedPauseMs);
+    return kOk;
+  }
+  if (m.pauses) clock.sleepMs(kPiecePauseMs);
+  ResultCode r = OV_update(panel::normalAddr, m.fourBit ? panel::kCodeShow4bpp : panel::kCodeShow1bpp);
+  if (r != kOk) {
+    LogError("%s:ret(0x%.04x):%s\n", m.name, r, kUpdateText);
+    return r;
+  }
+  std::memcpy(s.shadowBuffer.get(), frameBytes, piece * frame::kBands);
+  return kOk;
+}
+
+}  // namespace
+
+ResultCode OV_A5_S() { return run({"OV_A5_S", OV_Conv_A5_S, false, kMiddleFirst, true}); }
+ResultCode OV_A2_S() { return run({"OV_A2_S", OV_Conv_A2_S, false, kInOrder, true}); }
+ResultCode OV_A16_S() { return run({"OV_A16_S", OV_Conv_A16_S, true, kMiddleFirst, false}); }
+ResultCode OV_A5_S_H() { return run({"OV_A5_S_H", OV_Conv_A5_S_H, false, kInOrder, false}); }
+ResultCode OV_A2_S_H() { return run({"OV_A2_S_H", OV_Conv_A2_S_H, false, kInOrder, false}); }
+ResultCode OV_A16_S_H() { return run({"OV_A16_S_H", OV_Conv_A16_S_H, true, kInOrder, false}); }
+ResultCode OV_A5_L() { return run({"OV_A5_L", OV_Conv_A5_L, false, kInOrder, true}); }
+ResultCode OV_A2_L() { return run({"OV_A2_L", OV_Conv_A2_L, false, kInOrder, true}); }
+ResultCode OV_A16_L() { return run({"OV_A16_L", OV_Conv_A16_L, true, kInOrder, false}); }
+ResultCode OV_A5_Resize() { return run({"OV_A5_Resize", OV_Conv_A5_Resize, false, kInOrder, true}); }
+ResultCode OV_A2_Resize() { return run({"OV_A2_Resize", OV_Conv_A2_Resize, false, kInOrder, true}); }
+ResultCode OV_A16_Resize() {
+  return run({"OV_A16_Resize", OV_Conv_A16_Resize, true, kInOrder, false});
+}
+ResultCode OV_A2_L_H() { return run({"OV_A2_L_H", OV_Conv_A2_L_H, false, kInOrder, false}); }
+ResultCode OV_A16_L_H() { return run({"OV_A16_L_H", OV_Conv_A16_L_H, true, kInOrder, false}); }
+
+ResultCode OV_A5_S_BOOTUP_IMAGE(std::uint32_t baseAddress, bool storeOnly) {
+  static constexpr const char* kName = "OV_A5_S_BOOTUP_IMAGE";
+  OV_Conv_A5_S();
+  const std::uint8_t* frameBytes = session().frameBuffer.get();
+  for (int position = 0; position < frame::kBands; ++position) {
+    const int band = kMiddleFirst[position];
+    ResultCode r = OV_SendToUsb(frameBytes + band * frame::kBandBytes1bpp,
+                                bandAddress(baseAddress, band),
+                                static_cast<std::uint32_t>(frame::kBandBytes1bpp),
+                                panel::kCodeUpload1bpp);
+    if (r != kOk) {
+      LogError("%s:ret(0x%.04x):%s\n", kName, r, kPieceTexts[position]);
+      return r;
+    }
+  }
+  if (storeOnly) return kOk;
+  ResultCode r = OV_update(baseAddress, panel::kCodeShowImage);
+  if (r != kOk) LogError("%s:ret(0x%.04x):%s\n", kName, r, kUpdateText);
+  return r;
+}
