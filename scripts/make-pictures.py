@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Draws the panel's default start and close pictures and the demo desktops.
+
+Plain Python, no imaging library: shapes are drawn into RGB rows and written
+as PNG with zlib. Run from the repository root; writes into assets/.
+"""
+import math
+import struct
+import zlib
+
+
+def png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def gray(v):
+    v = max(0, min(255, int(v)))
+    return (v, v, v)
+
+
+def in_k(x, y, cx, cy, s):
+    """A bold K of height 2s centred on (cx, cy)."""
+    u, v = (x - cx) / s, (y - cy) / s
+    if not (-1 <= v <= 1):
+        return False
+    if -0.7 <= u <= -0.35:
+        return True
+    d = abs(v) * 0.8 - 0.3 - u * 0.85
+    return -0.35 <= u <= 0.75 and abs(d) < 0.2
+
+
+def start(x, y):
+    w, h = 800, 600
+    if x < 12 or y < 12 or x >= w - 12 or y >= h - 12:
+        return gray(0)
+    if in_k(x, y, 400, 260, 130):
+        return gray(0)
+    if 470 <= y < 500 and 160 <= x < 640:
+        return gray(255 * (x - 160) / 480)
+    return gray(255)
+
+
+def close(x, y):
+    w, h = 800, 600
+    r = math.hypot(x - 400, y - 280)
+    inner = math.hypot(x - 450, y - 240)
+    if r < 150 and inner > 140:
+        return gray(255)
+    if 470 <= y < 478 and 250 <= x < 550:
+        return gray(200)
+    return gray(24 if (x // 4 + y // 4) % 2 else 16)
+
+
+def desktop(variant):
+    def pixel(x, y):
+        if y < 28:
+            return (40, 60, 110)
+        if 80 <= x < 520 and 70 <= y < 430:
+            if y < 96:
+                return (30, 30, 30)
+            line = (y - 110) // 18
+            if 110 <= y and (y - 110) % 18 < 9 and x < 120 + (line * 97 % 330) + 40:
+                return gray(0)
+            return gray(250)
+        if 560 <= x < 760 and 120 <= y < 540:
+            shade = (y - 120) * 255 // 420
+            return gray(255 - shade) if variant == 0 else gray(shade)
+        return (70, 130, 180)
+    return pixel
+
+
+png("assets/Start.png", 800, 600, start)
+png("assets/Close.png", 800, 600, close)
+png("assets/desktop-a.png", 800, 600, desktop(0))
+png("assets/desktop-b.png", 800, 600, desktop(1))
