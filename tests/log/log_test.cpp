@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <regex>
 #include <thread>
 
 #include "common/session_state.h"
@@ -184,12 +183,18 @@ TEST_F(LogTest, ConcurrentWritersNeverSplitLines) {
   for (auto& w : writers) w.join();
 
   const std::string all = backup() + "\n" + log();
-  const std::regex whole(R"(^2016-03-01 08:05:09 Info: T:writer \d line \d+ payload$)");
+  const std::string stamp = "2016-03-01 08:05:09 Info: T:writer ";
   int lines = 0;
   std::istringstream in(all);
   for (std::string line; std::getline(in, line);) {
     if (line.find("writer") == std::string::npos) continue;
-    ASSERT_TRUE(std::regex_match(line, whole)) << line;
+    int writer = -1, index = -1;
+    char tail[16] = {};
+    ASSERT_EQ(line.rfind(stamp, 0), 0u) << line;
+    ASSERT_EQ(std::sscanf(line.c_str() + stamp.size(), "%d line %d %15s", &writer, &index, tail), 3)
+        << line;
+    ASSERT_EQ(std::string(tail), "payload") << line;
+    ASSERT_EQ(line, stamp + std::to_string(writer) + " line " + std::to_string(index) + " payload");
     ++lines;
   }
   EXPECT_EQ(lines, kThreads * kLines);

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/session_state.h"
-#include "device/buffers.h"
+#include "device/device_link.h"
 #include "panelsim.h"
 
 SessionTest::SessionTest() {
@@ -20,6 +20,7 @@ SessionTest::SessionTest() {
 
 SessionTest::~SessionTest() {
   SessionState& s = session();
+  OV_CloseDevice();
   if (s.logFile) std::fclose(s.logFile);
   s.resetAtLoad();
   panelsim::reset();
