@@ -7,7 +7,9 @@
 #include "platform/file_system.h"
 #include "platform/image_decoder.h"
 #include "platform/system_info.h"
+#include "platform/threads.h"
 #include "platform/user_interface.h"
+#include "platform/window_system.h"
 
 struct Platform {
   Clock* clock = nullptr;
@@ -15,6 +17,8 @@ struct Platform {
   SystemInfo* system = nullptr;
   UserInterface* ui = nullptr;
   ImageDecoder* images = nullptr;
+  WindowSystem* windows = nullptr;
+  Threads* threads = nullptr;
 };
 
 // Installs `p` (which must outlive its use); nullptr uninstalls.

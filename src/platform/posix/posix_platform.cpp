@@ -74,6 +74,9 @@ class ConsoleUi : public UserInterface {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return MessageBoxAnswer::Ok;
   }
+  TimedMessageBox* bindTimedMessageBox(const std::string&, const std::string&) override {
+    return nullptr;
+  }
 };
 
 }  // namespace

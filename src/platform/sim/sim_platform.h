@@ -5,7 +5,9 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_file_system.h"
 #include "platform/sim/sim_system_info.h"
+#include "platform/sim/sim_threads.h"
 #include "platform/sim/sim_user_interface.h"
+#include "platform/sim/sim_window_system.h"
 
 // The whole simulated platform; installs itself for its lifetime.
 class SimPlatform {
@@ -20,6 +22,9 @@ class SimPlatform {
   SimSystemInfo system;
   SimUserInterface ui;
   PngDecoder images;
+  // The event loop waits on the virtual clock.
+  SimWindowSystem windows{clock, [this](std::uint32_t ms) { clock.advance(ms); }};
+  SimThreads threads;
 
  private:
   Platform ports_;

@@ -11,3 +11,15 @@ std::vector<SimUserInterface::Box> SimUserInterface::boxes() {
   std::lock_guard lock(mutex_);
   return boxes_;
 }
+
+TimedMessageBox* SimUserInterface::bindTimedMessageBox(const std::string& library,
+                                                       const std::string& entry) {
+  std::lock_guard lock(mutex_);
+  lookups_.push_back(library + "!" + entry);
+  return timedBox_;
+}
+
+std::vector<std::string> SimUserInterface::timedBoxLookups() {
+  std::lock_guard lock(mutex_);
+  return lookups_;
+}

@@ -6,7 +6,8 @@
 
 #include "platform/user_interface.h"
 
-// Records every message box and answers with a preset answer.
+// Records every message box and answers with a preset answer; offers the timed
+// box a test chooses.
 class SimUserInterface : public UserInterface {
  public:
   struct Box {
@@ -18,12 +19,20 @@ class SimUserInterface : public UserInterface {
 
   MessageBoxAnswer messageBox(WindowHandle owner, const std::string& text,
                               const std::string& caption, MessageBoxKind kind) override;
+  TimedMessageBox* bindTimedMessageBox(const std::string& library,
+                                       const std::string& entry) override;
 
   std::vector<Box> boxes();
   void setAnswer(MessageBoxAnswer a) { answer_ = a; }
+  // What bindTimedMessageBox finds from now on (nullptr: nothing).
+  void offerTimedMessageBox(TimedMessageBox* box) { timedBox_ = box; }
+  // Every lookup, as "library!entry".
+  std::vector<std::string> timedBoxLookups();
 
  private:
   std::mutex mutex_;
   std::vector<Box> boxes_;
   MessageBoxAnswer answer_ = MessageBoxAnswer::Ok;
+  TimedMessageBox* timedBox_ = nullptr;
+  std::vector<std::string> lookups_;
 };

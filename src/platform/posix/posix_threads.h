@@ -1,0 +1,18 @@
+#pragma once
+
+#include <thread>
+#include <vector>
+
+#include "platform/threads.h"
+
+// Real threads. The program does not wait for its threads, but a process must
+// not tear down its statics under a running one: they are joined when this
+// object goes, at the very end of the program.
+class PosixThreads : public Threads {
+ public:
+  ~PosixThreads() override;
+  ThreadHandle start(std::function<void()> body) override;
+
+ private:
+  std::vector<std::thread> threads_;
+};

@@ -1,0 +1,14 @@
+#include "platform/sim/sim_control.h"
+
+#include <algorithm>
+
+// The platform keeps a slider's position inside its range.
+void SimControl::setSliderRange(int min, int max) {
+  min_ = min;
+  max_ = max;
+  position_ = std::clamp(position_, min_, std::max(min_, max_));
+}
+
+void SimControl::setSliderPosition(int position) {
+  position_ = std::clamp(position, min_, std::max(min_, max_));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Window messages and their parameters as the platform numbers them. Every
+// window receives its messages through one procedure, so that a window class
+// routes them to its named handlers (its message map).
+
+#include <cstdint>
+#include <string>
+
+#include "common/handles.h"
+
+using MessageId = std::uint32_t;
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+
+inline constexpr MessageId kMsgInitDialog = 0x0110;
+inline constexpr MessageId kMsgCommand = 0x0111;
+inline constexpr MessageId kMsgTimer = 0x0113;
+inline constexpr MessageId kMsgHotKey = 0x0312;
+inline constexpr MessageId kMsgMouseMove = 0x0200;
+inline constexpr MessageId kMsgLButtonDown = 0x0201;
+inline constexpr MessageId kMsgLButtonUp = 0x0202;
+inline constexpr MessageId kMsgLButtonDblClk = 0x0203;
+inline constexpr MessageId kMsgRButtonDown = 0x0204;
+inline constexpr MessageId kMsgRButtonUp = 0x0205;
+inline constexpr MessageId kMsgMouseWheel = 0x020A;
+inline constexpr MessageId kMsgMouseHWheel = 0x020E;
+inline constexpr MessageId kMsgKeyDown = 0x0100;
+inline constexpr MessageId kMsgKeyUp = 0x0101;
+inline constexpr MessageId kMsgSysKeyDown = 0x0104;
+inline constexpr MessageId kMsgSysKeyUp = 0x0105;
+inline constexpr MessageId kMsgDeviceChange = 0x0219;
+inline constexpr MessageId kMsgPowerBroadcast = 0x0218;
+inline constexpr MessageId kMsgEndSession = 0x0016;
+// First message number a program may give its own meaning.
+inline constexpr MessageId kMsgUser = 0x0400;
+
+// Command ids of the standard dialog buttons (Enter, Escape and the close box).
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// Device-change events (message kMsgDeviceChange, in wParam).
+inline constexpr WParam kDeviceArrival = 0x8000;
+inline constexpr WParam kDeviceRemoveComplete = 0x8004;
+
+// Power-broadcast events (message kMsgPowerBroadcast, in wParam).
+inline constexpr WParam kPowerSuspend = 4;
+inline constexpr WParam kPowerResumeSuspend = 7;
+
+// The record of a device-change event, passed by address in lParam (0 for
+// none). The backend fills `name` only for device-interface records.
+struct DeviceChangeRecord {
+  static constexpr std::uint32_t kTypeDeviceInterface = 5;
+  std::uint32_t deviceType = 0;
+  std::string name;  // UTF-8
+};
+
+// The procedure through which a window receives every message.
+class WindowProcedure {
+ public:
+  virtual ~WindowProcedure() = default;
+  virtual LParam windowProc(WindowHandle window, MessageId message, WParam wParam,
+                            LParam lParam) = 0;
+};
+
+// The command id carried by a kMsgCommand's wParam.
+constexpr int commandId(WParam wParam) { return static_cast<int>(wParam & 0xFFFF); }
