@@ -1,0 +1,270 @@
+// AVX2 line kernels, chosen only when the processor has AVX2. Same contracts and
+// bytes as the portable set: 1 = white, bit 0 / the high nibble is the left (or
+// lower) pixel, spans written backwards; luma16 = 28 B + 151 G + 77 R.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "imaging/gray_levels.h"
+#include "imaging/pixel_kernels.h"
+#include "imaging/transpose_sse2.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline void store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+inline __m256i load2x128(const std::uint8_t* lo, const std::uint8_t* hi) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lo))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
+}
+
+// Permutation immediates for 64-bit quarters.
+constexpr int kQuartersInOrder = 0xD8;     // 0, 2, 1, 3: undoes the lane split of a pack
+constexpr int kQuartersReversed = 0x27;    // 3, 1, 2, 0: the same, reversed
+
+// The 48 bytes of 16 pixels as two registers whose 128-bit lanes start at whole
+// pixels: x holds pixels 0-3 and 8-11, y pixels 4-7 and 12-15 (the last group 4
+// bytes in, so nothing past the 48 bytes is read).
+struct PixelQuads {
+  __m256i x;
+  __m256i y;
+};
+
+inline PixelQuads loadQuads(const std::uint8_t* p) { return {load2x128(p, p + 24), load2x128(p + 12, p + 32)}; }
+
+// luma16 of 16 pixels in order. Blue and green, then green and red, are paired
+// for an unsigned-by-signed multiply-add: 28 B + 100 G and 51 G + 77 R each stay
+// below 32768, and their sum is the 16-bit luma.
+inline __m256i luma16x16(const std::uint8_t* p) {
+  const PixelQuads q = loadQuads(p);
+  const __m256i pairsX = _mm256_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 1, 2, 4, 5, 7, 8, 10, 11,  //
+                                          0, 1, 3, 4, 6, 7, 9, 10, 1, 2, 4, 5, 7, 8, 10, 11);
+  const __m256i pairsY = _mm256_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 1, 2, 4, 5, 7, 8, 10, 11,  //
+                                          4, 5, 7, 8, 10, 11, 13, 14, 5, 6, 8, 9, 11, 12, 14, 15);
+  const __m256i weights = _mm256_setr_epi8(28, 100, 28, 100, 28, 100, 28, 100, 51, 77, 51, 77, 51, 77, 51, 77,  //
+                                           28, 100, 28, 100, 28, 100, 28, 100, 51, 77, 51, 77, 51, 77, 51, 77);
+  const __m256i a = _mm256_maddubs_epi16(_mm256_shuffle_epi8(q.x, pairsX), weights);
+  const __m256i b = _mm256_maddubs_epi16(_mm256_shuffle_epi8(q.y, pairsY), weights);
+  return _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+}
+
+void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) store(out + i, luma16x16(bgr + 3 * i));
+  kPortableKernels.luma(bgr + 3 * i, n - i, out + i);
+}
+
+// 0xFF bytes for luma > limit over 32 pixels, in pixel order.
+inline __m256i aboveMask32(const std::uint16_t* luma, std::uint16_t limit) {
+  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i edge = _mm256_set1_epi16(static_cast<short>(limit ^ 0x8000));
+  const __m256i lo = _mm256_cmpgt_epi16(_mm256_xor_si256(load(luma), flip), edge);
+  const __m256i hi = _mm256_cmpgt_epi16(_mm256_xor_si256(load(luma + 16), flip), edge);
+  return _mm256_permute4x64_epi64(_mm256_packs_epi16(lo, hi), kQuartersInOrder);
+}
+
+// g (luma >> 8) or level16 (luma >> 12) of 32 pixels as bytes, lanes split as a
+// pack leaves them: pixels 0-7, 16-23 | 8-15, 24-31.
+inline __m256i shiftedBytes32(const std::uint16_t* luma, int shift) {
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  return _mm256_packus_epi16(_mm256_srl_epi16(load(luma), count), _mm256_srl_epi16(load(luma + 16), count));
+}
+
+inline __m256i atLeast(__m256i bytes, std::uint8_t t) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(static_cast<char>(t))), bytes);
+}
+
+// Stores 64 column bits (bit i = column i) backwards: columns 0-7 in the last byte.
+inline void storeBitsBackwards(std::uint8_t* last8, std::uint64_t bits) {
+  const std::uint64_t reversed = __builtin_bswap64(bits);
+  __builtin_memcpy(last8, &reversed, sizeof reversed);
+}
+
+void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* out) {
+  std::uint8_t* end = out + n / 8;
+  for (int i = 0; i < n; i += 32) {
+    const std::uint32_t bits = __builtin_bswap32(static_cast<std::uint32_t>(_mm256_movemask_epi8(aboveMask32(luma + i, limit))));
+    end -= 4;
+    __builtin_memcpy(end, &bits, sizeof bits);
+  }
+}
+
+void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
+  // Each 32-bit pair becomes 16 * even level + odd level.
+  const __m256i nibbles = _mm256_set1_epi32(0x00010010);
+  const __m256i backwardsDwords = _mm256_setr_epi32(7, 3, 6, 2, 5, 1, 4, 0);
+  const __m256i backwardsBytes = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,  //
+                                                  3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  std::uint8_t* end = out + n / 2;
+  for (int i = 0; i < n; i += 64) {
+    __m256i d[4];
+    for (int q = 0; q < 4; ++q) d[q] = _mm256_madd_epi16(_mm256_srli_epi16(load(luma + i + 16 * q), 12), nibbles);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3]));
+    end -= 32;
+    store(end, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, backwardsDwords), backwardsBytes));
+  }
+}
+
+void gray4Doubled(const std::uint16_t* luma, int n, std::uint8_t* out) {
+  const __m256i backwardsBytes = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                                  7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  std::uint8_t* end = out + n;
+  for (int i = 0; i < n; i += 32) {
+    const __m256i levels = shiftedBytes32(luma + i, 12);
+    const __m256i both = _mm256_or_si256(levels, _mm256_slli_epi16(levels, 4));
+    end -= 32;
+    store(end, _mm256_shuffle_epi8(_mm256_permute4x64_epi64(both, kQuartersReversed), backwardsBytes));
+  }
+}
+
+// The four pattern bits of 32 pixels as 0xFF masks (lanes as shiftedBytes32).
+struct PatternMasks {
+  __m256i aEven, aOdd, bEven, bOdd;
+};
+
+inline PatternMasks patternMasks(__m256i gray, const std::uint8_t (&t)[4]) {
+  const __m256i c0 = atLeast(gray, t[0]);
+  const __m256i c1 = atLeast(gray, t[1]);
+  const __m256i c2 = atLeast(gray, t[2]);
+  const __m256i c3 = atLeast(gray, t[3]);
+  const __m256i upper = _mm256_or_si256(c0, c1);  // levels 4 and 3
+  return {_mm256_or_si256(c0, _mm256_andnot_si256(c1, c2)), upper, upper,
+          _mm256_or_si256(upper, _mm256_or_si256(c2, c3))};
+}
+
+// Interleaves even and odd column masks of 32 pixels into 64 column bits.
+inline std::uint64_t columnBits(__m256i even, __m256i odd) {
+  const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_unpacklo_epi8(even, odd)));
+  const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_unpackhi_epi8(even, odd)));
+  return lo | std::uint64_t{hi} << 32;
+}
+
+void a5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], std::uint8_t* rowA, std::uint8_t* rowB) {
+  std::uint8_t* endA = rowA + n / 4;
+  std::uint8_t* endB = rowB + n / 4;
+  for (int i = 0; i < n; i += 32) {
+    const PatternMasks m = patternMasks(shiftedBytes32(luma + i, 8), t);
+    endA -= 8;
+    endB -= 8;
+    storeBitsBackwards(endA, columnBits(m.aEven, m.aOdd));
+    storeBitsBackwards(endB, columnBits(m.bEven, m.bOdd));
+  }
+}
+
+inline void orInto(std::uint8_t* acc, __m256i bits) { store(acc, _mm256_or_si256(load(acc), bits)); }
+
+inline __m256i shiftBytes(__m256i smallBytes, int shift) {
+  return _mm256_sll_epi16(smallBytes, _mm_cvtsi32_si128(shift));
+}
+
+void orLevel(const std::uint16_t* luma, int n, int shift, std::uint8_t* acc) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i levels = _mm256_permute4x64_epi64(shiftedBytes32(luma + i, 12), kQuartersInOrder);
+    orInto(acc + i, shiftBytes(levels, shift));
+  }
+  kPortableKernels.orLevel(luma + i, n - i, shift, acc + i);
+}
+
+void orMono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t bit, std::uint8_t* acc) {
+  const __m256i value = _mm256_set1_epi8(static_cast<char>(bit));
+  int i = 0;
+  for (; i + 32 <= n; i += 32) orInto(acc + i, _mm256_and_si256(aboveMask32(luma + i, limit), value));
+  kPortableKernels.orMono1(luma + i, n - i, limit, bit, acc + i);
+}
+
+void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], int shift, std::uint8_t* accA,
+                 std::uint8_t* accB) {
+  const __m256i even = _mm256_set1_epi8(1);
+  const __m256i odd = _mm256_set1_epi8(2);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i gray = _mm256_permute4x64_epi64(shiftedBytes32(luma + i, 8), kQuartersInOrder);
+    const PatternMasks m = patternMasks(gray, t);
+    const __m256i a = _mm256_or_si256(_mm256_and_si256(m.aEven, even), _mm256_and_si256(m.aOdd, odd));
+    const __m256i b = _mm256_or_si256(_mm256_and_si256(m.bEven, even), _mm256_and_si256(m.bOdd, odd));
+    orInto(accA + i, shiftBytes(a, shift));
+    orInto(accB + i, shiftBytes(b, shift));
+  }
+  kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
+}
+
+void splitChannels(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r) {
+  // Per lane: blue of 4 pixels, then green, then red.
+  const __m256i planesX = _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1,  //
+                                           0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
+  const __m256i planesY = _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1,  //
+                                           4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const PixelQuads q = loadQuads(bgr + 3 * i);
+    const __m256i x = _mm256_shuffle_epi8(q.x, planesX);
+    const __m256i y = _mm256_shuffle_epi8(q.y, planesY);
+    const __m256i blueGreen = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(x, y), kQuartersInOrder);
+    const __m256i red = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(x, y), kQuartersInOrder);
+    store(b + i, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(blueGreen)));
+    store(g + i, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(blueGreen, 1)));
+    store(r + i, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(red)));
+  }
+  kPortableKernels.splitChannels(bgr + 3 * i, n - i, b + i, g + i, r + i);
+}
+
+// A gathered 32-bit word holds c[x0] and c[x0 + 1]: one multiply-add blends them.
+void blendColumns(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
+                  std::uint16_t* out) {
+  const int* base = reinterpret_cast<const int*>(c);
+  for (int x = 0; x < n; x += 16) {
+    const __m256i lo = _mm256_madd_epi16(_mm256_i32gather_epi32(base, load(x0 + x), 2), load(weights + x));
+    const __m256i hi = _mm256_madd_epi16(_mm256_i32gather_epi32(base, load(x0 + x + 8), 2), load(weights + x + 8));
+    store(out + x, _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), kQuartersInOrder));
+  }
+}
+
+// (lo (256 - f) + hi f) >> 16 for 16 unsigned 16-bit values. The signed
+// multiply-add takes them less 32768; the sum gets 32768 * 256 back.
+inline __m256i blendRows16(__m256i lo, __m256i hi, __m256i weights) {
+  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i back = _mm256_set1_epi32(32768 * 256);
+  lo = _mm256_xor_si256(lo, flip);
+  hi = _mm256_xor_si256(hi, flip);
+  const __m256i first = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), back);
+  const __m256i second = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights), back);
+  return _mm256_packus_epi32(_mm256_srli_epi32(first, 16), _mm256_srli_epi32(second, 16));
+}
+
+void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+                   std::uint16_t* luma) {
+  const __m256i weights = _mm256_set1_epi32((256 - f) | f << 16);
+  const __m256i wB = _mm256_set1_epi16(kLumaWeightB);
+  const __m256i wG = _mm256_set1_epi16(kLumaWeightG);
+  const __m256i wR = _mm256_set1_epi16(kLumaWeightR);
+  for (int x = 0; x < n; x += 16) {
+    const __m256i b = blendRows16(load(lo[0] + x), load(hi[0] + x), weights);
+    const __m256i g = blendRows16(load(lo[1] + x), load(hi[1] + x), weights);
+    const __m256i r = blendRows16(load(lo[2] + x), load(hi[2] + x), weights);
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, wB), _mm256_mullo_epi16(g, wG));
+    store(luma + x, _mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR)));
+  }
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+const PixelKernels kAvx2Kernels = {
+    .luma = luma,
+    .mono1 = mono1,
+    .gray4 = gray4,
+    .gray4Doubled = gray4Doubled,
+    .a5Pattern = a5Pattern,
+    .orLevel = orLevel,
+    .orMono1 = orMono1,
+    .orA5Pattern = orA5Pattern,
+    .transpose8 = transpose8Sse2,
+    .splitChannels = splitChannels,
+    .blendColumns = blendColumns,
+    .blendRowsLuma = blendRowsLuma,
+};

@@ -1,0 +1,108 @@
+// Plain C++ line kernels: the reference behaviour of every kernel set.
+#include "imaging/gray_levels.h"
+#include "imaging/pixel_kernels.h"
+
+namespace {
+
+void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = luma16(bgr + 3 * i);
+}
+
+void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* out) {
+  std::uint8_t* last = out + n / 8 - 1;
+  for (int j = 0; j < n / 8; ++j) {
+    std::uint8_t byte = 0;
+    for (int k = 0; k < 8; ++k) byte |= static_cast<std::uint8_t>((luma[8 * j + k] > limit) << k);
+    last[-j] = byte;
+  }
+}
+
+void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
+  std::uint8_t* last = out + n / 2 - 1;
+  for (int i = 0; i < n / 2; ++i) last[-i] = static_cast<std::uint8_t>(level16(luma[2 * i]) << 4 | level16(luma[2 * i + 1]));
+}
+
+void gray4Doubled(const std::uint16_t* luma, int n, std::uint8_t* out) {
+  for (int i = 0; i < n; ++i) out[n - 1 - i] = static_cast<std::uint8_t>(level16(luma[i]) * 17);
+}
+
+void a5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], std::uint8_t* rowA, std::uint8_t* rowB) {
+  const int bytes = n / 4;
+  for (int j = 0; j < bytes; ++j) {
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+    for (int k = 0; k < 4; ++k) {
+      const std::uint8_t p = ::a5Pattern(gray8(luma[4 * j + k]), t);
+      a |= static_cast<std::uint8_t>(patternRowA(p) << 2 * k);
+      b |= static_cast<std::uint8_t>(patternRowB(p) << 2 * k);
+    }
+    rowA[bytes - 1 - j] = a;
+    rowB[bytes - 1 - j] = b;
+  }
+}
+
+void orLevel(const std::uint16_t* luma, int n, int shift, std::uint8_t* acc) {
+  for (int i = 0; i < n; ++i) acc[i] |= static_cast<std::uint8_t>(level16(luma[i]) << shift);
+}
+
+void orMono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t bit, std::uint8_t* acc) {
+  for (int i = 0; i < n; ++i) acc[i] |= luma[i] > limit ? bit : 0;
+}
+
+void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], int shift, std::uint8_t* accA,
+                 std::uint8_t* accB) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint8_t p = ::a5Pattern(gray8(luma[i]), t);
+    accA[i] |= static_cast<std::uint8_t>(patternRowA(p) << shift);
+    accB[i] |= static_cast<std::uint8_t>(patternRowB(p) << shift);
+  }
+}
+
+void transpose8(const std::uint8_t* tile, int tileStride, int n, std::uint8_t* dst, int dstStride) {
+  for (int x = 0; x < n; ++x)
+    for (int k = 0; k < 8; ++k) dst[x * dstStride + k] = tile[k * tileStride + x];
+}
+
+void splitChannels(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r) {
+  for (int i = 0; i < n; ++i) {
+    b[i] = bgr[3 * i];
+    g[i] = bgr[3 * i + 1];
+    r[i] = bgr[3 * i + 2];
+  }
+}
+
+void blendColumns(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
+                  std::uint16_t* out) {
+  for (int x = 0; x < n; ++x) {
+    const std::uint32_t w = weights[x];
+    out[x] = static_cast<std::uint16_t>(c[x0[x]] * (w & 0xFFFF) + c[x0[x] + 1] * (w >> 16));
+  }
+}
+
+void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+                   std::uint16_t* luma) {
+  const std::uint32_t wLo = 256 - f;
+  const std::uint32_t wHi = f;
+  for (int x = 0; x < n; ++x) {
+    std::uint8_t bgr[3];
+    for (int c = 0; c < 3; ++c) bgr[c] = static_cast<std::uint8_t>((lo[c][x] * wLo + hi[c][x] * wHi) >> 16);
+    luma[x] = luma16(bgr);
+  }
+}
+
+}  // namespace
+
+const PixelKernels kPortableKernels = {
+    .luma = luma,
+    .mono1 = mono1,
+    .gray4 = gray4,
+    .gray4Doubled = gray4Doubled,
+    .a5Pattern = a5Pattern,
+    .orLevel = orLevel,
+    .orMono1 = orMono1,
+    .orA5Pattern = orA5Pattern,
+    .transpose8 = transpose8,
+    .splitChannels = splitChannels,
+    .blendColumns = blendColumns,
+    .blendRowsLuma = blendRowsLuma,
+};

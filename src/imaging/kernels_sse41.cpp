@@ -1,0 +1,198 @@
+// SSE4.1 line kernels for processors without AVX2. Same contracts and bytes as
+// the portable set: 1 = white, bit 0 / the high nibble is the left (or lower)
+// pixel, spans written backwards; luma16 = 28 B + 151 G + 77 R. The scaling's
+// per-column gather stays portable.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "imaging/gray_levels.h"
+#include "imaging/pixel_kernels.h"
+#include "imaging/transpose_sse2.h"
+
+#pragma GCC push_options
+#pragma GCC target("sse4.1")
+
+namespace {
+
+inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// luma16 of 8 pixels (24 bytes) in order; pixels 4-7 are loaded 4 bytes in so
+// that nothing past the 24 bytes is read. Pairing as in the AVX2 kernel:
+// 28 B + 100 G and 51 G + 77 R each fit a signed 16-bit sum.
+inline __m128i luma16x8(const std::uint8_t* p) {
+  const __m128i pairsLow = _mm_setr_epi8(0, 1, 3, 4, 6, 7, 9, 10, 1, 2, 4, 5, 7, 8, 10, 11);
+  const __m128i pairsHigh = _mm_setr_epi8(4, 5, 7, 8, 10, 11, 13, 14, 5, 6, 8, 9, 11, 12, 14, 15);
+  const __m128i weights = _mm_setr_epi8(28, 100, 28, 100, 28, 100, 28, 100, 51, 77, 51, 77, 51, 77, 51, 77);
+  const __m128i a = _mm_maddubs_epi16(_mm_shuffle_epi8(load(p), pairsLow), weights);
+  const __m128i b = _mm_maddubs_epi16(_mm_shuffle_epi8(load(p + 8), pairsHigh), weights);
+  return _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+}
+
+void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) store(out + i, luma16x8(bgr + 3 * i));
+  kPortableKernels.luma(bgr + 3 * i, n - i, out + i);
+}
+
+inline __m128i reversed(__m128i bytes) {
+  return _mm_shuffle_epi8(bytes, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// 0xFF bytes for luma > limit over 16 pixels.
+inline __m128i aboveMask16(const std::uint16_t* luma, std::uint16_t limit) {
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i edge = _mm_set1_epi16(static_cast<short>(limit ^ 0x8000));
+  const __m128i lo = _mm_cmpgt_epi16(_mm_xor_si128(load(luma), flip), edge);
+  const __m128i hi = _mm_cmpgt_epi16(_mm_xor_si128(load(luma + 8), flip), edge);
+  return _mm_packs_epi16(lo, hi);
+}
+
+// luma >> shift of 16 pixels as bytes, in order.
+inline __m128i shiftedBytes16(const std::uint16_t* luma, int shift) {
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  return _mm_packus_epi16(_mm_srl_epi16(load(luma), count), _mm_srl_epi16(load(luma + 8), count));
+}
+
+inline __m128i atLeast(__m128i bytes, std::uint8_t t) {
+  return _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(t))), bytes);
+}
+
+void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* out) {
+  std::uint8_t* end = out + n / 8;
+  for (int i = 0; i < n; i += 16) {
+    const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(aboveMask16(luma + i, limit)));
+    const std::uint16_t backwards = __builtin_bswap16(bits);
+    end -= 2;
+    __builtin_memcpy(end, &backwards, sizeof backwards);
+  }
+}
+
+void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
+  const __m128i nibbles = _mm_set1_epi32(0x00010010);  // 16 * even level + odd level
+  std::uint8_t* end = out + n / 2;
+  for (int i = 0; i < n; i += 32) {
+    __m128i d[4];
+    for (int q = 0; q < 4; ++q) d[q] = _mm_madd_epi16(_mm_srli_epi16(load(luma + i + 8 * q), 12), nibbles);
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(d[0], d[1]), _mm_packus_epi32(d[2], d[3]));
+    end -= 16;
+    store(end, reversed(bytes));
+  }
+}
+
+void gray4Doubled(const std::uint16_t* luma, int n, std::uint8_t* out) {
+  std::uint8_t* end = out + n;
+  for (int i = 0; i < n; i += 16) {
+    const __m128i levels = shiftedBytes16(luma + i, 12);
+    end -= 16;
+    store(end, reversed(_mm_or_si128(levels, _mm_slli_epi16(levels, 4))));
+  }
+}
+
+struct PatternMasks {
+  __m128i aEven, aOdd, bEven, bOdd;
+};
+
+inline PatternMasks patternMasks(__m128i gray, const std::uint8_t (&t)[4]) {
+  const __m128i c0 = atLeast(gray, t[0]);
+  const __m128i c1 = atLeast(gray, t[1]);
+  const __m128i c2 = atLeast(gray, t[2]);
+  const __m128i c3 = atLeast(gray, t[3]);
+  const __m128i upper = _mm_or_si128(c0, c1);  // levels 4 and 3
+  return {_mm_or_si128(c0, _mm_andnot_si128(c1, c2)), upper, upper, _mm_or_si128(upper, _mm_or_si128(c2, c3))};
+}
+
+// 32 column bits of 16 pixels, stored backwards (columns 0-7 in the last byte).
+inline void storeColumnBits(std::uint8_t* last4, __m128i even, __m128i odd) {
+  const auto lo = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_unpacklo_epi8(even, odd)));
+  const auto hi = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_unpackhi_epi8(even, odd)));
+  const std::uint32_t backwards = __builtin_bswap32(lo | hi << 16);
+  __builtin_memcpy(last4, &backwards, sizeof backwards);
+}
+
+void a5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], std::uint8_t* rowA, std::uint8_t* rowB) {
+  std::uint8_t* endA = rowA + n / 4;
+  std::uint8_t* endB = rowB + n / 4;
+  for (int i = 0; i < n; i += 16) {
+    const PatternMasks m = patternMasks(shiftedBytes16(luma + i, 8), t);
+    endA -= 4;
+    endB -= 4;
+    storeColumnBits(endA, m.aEven, m.aOdd);
+    storeColumnBits(endB, m.bEven, m.bOdd);
+  }
+}
+
+inline void orInto(std::uint8_t* acc, __m128i bits) { store(acc, _mm_or_si128(load(acc), bits)); }
+
+inline __m128i shiftBytes(__m128i smallBytes, int shift) { return _mm_sll_epi16(smallBytes, _mm_cvtsi32_si128(shift)); }
+
+void orLevel(const std::uint16_t* luma, int n, int shift, std::uint8_t* acc) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) orInto(acc + i, shiftBytes(shiftedBytes16(luma + i, 12), shift));
+  kPortableKernels.orLevel(luma + i, n - i, shift, acc + i);
+}
+
+void orMono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t bit, std::uint8_t* acc) {
+  const __m128i value = _mm_set1_epi8(static_cast<char>(bit));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) orInto(acc + i, _mm_and_si128(aboveMask16(luma + i, limit), value));
+  kPortableKernels.orMono1(luma + i, n - i, limit, bit, acc + i);
+}
+
+void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], int shift, std::uint8_t* accA,
+                 std::uint8_t* accB) {
+  const __m128i even = _mm_set1_epi8(1);
+  const __m128i odd = _mm_set1_epi8(2);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const PatternMasks m = patternMasks(shiftedBytes16(luma + i, 8), t);
+    orInto(accA + i, shiftBytes(_mm_or_si128(_mm_and_si128(m.aEven, even), _mm_and_si128(m.aOdd, odd)), shift));
+    orInto(accB + i, shiftBytes(_mm_or_si128(_mm_and_si128(m.bEven, even), _mm_and_si128(m.bOdd, odd)), shift));
+  }
+  kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
+}
+
+// (lo (256 - f) + hi f) >> 16 for 8 unsigned 16-bit values, taken less 32768 by
+// the signed multiply-add and given 32768 * 256 back.
+inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i back = _mm_set1_epi32(32768 * 256);
+  lo = _mm_xor_si128(lo, flip);
+  hi = _mm_xor_si128(hi, flip);
+  const __m128i first = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), back);
+  const __m128i second = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights), back);
+  return _mm_packus_epi32(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16));
+}
+
+void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+                   std::uint16_t* luma) {
+  const __m128i weights = _mm_set1_epi32((256 - f) | f << 16);
+  for (int x = 0; x < n; x += 8) {
+    const __m128i b = blendRows8(load(lo[0] + x), load(hi[0] + x), weights);
+    const __m128i g = blendRows8(load(lo[1] + x), load(hi[1] + x), weights);
+    const __m128i r = blendRows8(load(lo[2] + x), load(hi[2] + x), weights);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(kLumaWeightB)),
+                                      _mm_mullo_epi16(g, _mm_set1_epi16(kLumaWeightG)));
+    store(luma + x, _mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR))));
+  }
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+const PixelKernels kSse41Kernels = {
+    .luma = luma,
+    .mono1 = mono1,
+    .gray4 = gray4,
+    .gray4Doubled = gray4Doubled,
+    .a5Pattern = a5Pattern,
+    .orLevel = orLevel,
+    .orMono1 = orMono1,
+    .orA5Pattern = orA5Pattern,
+    .transpose8 = transpose8Sse2,
+    .splitChannels = kPortableKernels.splitChannels,
+    .blendColumns = kPortableKernels.blendColumns,
+    .blendRowsLuma = blendRowsLuma,
+};

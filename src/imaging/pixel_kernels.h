@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+// Line kernels: the hot loops of the conversions, over one span of pixels in
+// picture order (index 0 = left-most, or bottom-most for a portrait column).
+// Every set computes the same bytes; the portable set is the reference the
+// faster ones are tested against. Luma is luma16 of gray_levels.h.
+struct PixelKernels {
+  // luma16 of n BGR pixels.
+  void (*luma)(const std::uint8_t* bgr, int n, std::uint16_t* luma);
+
+  // 1-bit span, n % 32 == 0: bit = 1 (white) when luma > limit. Written backwards:
+  // pixel i goes to bit i % 8 of byte n / 8 - 1 - i / 8.
+  void (*mono1)(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* out);
+
+  // 4-bit span, n % 64 == 0: byte n / 2 - 1 - i holds level16 of pixel 2i in its
+  // high nibble and of pixel 2i + 1 in its low nibble.
+  void (*gray4)(const std::uint16_t* luma, int n, std::uint8_t* out);
+
+  // Doubled 4-bit span, n % 32 == 0: byte n - 1 - i = level16 of pixel i, in both nibbles.
+  void (*gray4Doubled)(const std::uint16_t* luma, int n, std::uint8_t* out);
+
+  // Doubled A5 spans of rows a and b, n % 32 == 0: pixel i gives bits 2 (i % 4)
+  // (even column) and 2 (i % 4) + 1 (odd column) of byte n / 4 - 1 - i / 4 by its
+  // pattern (gray_levels.h) under the points t.
+  void (*a5Pattern)(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], std::uint8_t* rowA,
+                    std::uint8_t* rowB);
+
+  // Accumulators for the portrait frames, any n: acc[i] |= value of pixel i << shift.
+  void (*orLevel)(const std::uint16_t* luma, int n, int shift, std::uint8_t* acc);
+  void (*orMono1)(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t bit, std::uint8_t* acc);
+  // Two-bit pattern rows: accA[i] |= patternRowA << shift, accB[i] |= patternRowB << shift.
+  void (*orA5Pattern)(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], int shift,
+                      std::uint8_t* accA, std::uint8_t* accB);
+
+  // dst[x * dstStride + k] = tile[k * tileStride + x] for k < 8 and x < n.
+  void (*transpose8)(const std::uint8_t* tile, int tileStride, int n, std::uint8_t* dst, int dstStride);
+
+  // Scaling. splitChannels: blue, green and red of n BGR pixels widened to 16 bits.
+  void (*splitChannels)(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r);
+  // Along a row: out[X] = c[x0[X]] * (256 - f) + c[x0[X] + 1] * f, with
+  // weights[X] = (256 - f) | f << 16; n % 32 == 0.
+  void (*blendColumns)(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
+                       std::uint16_t* out);
+  // Across two rows of blended blue, green and red: channel = (lo (256 - f) + hi f) >> 16,
+  // then luma16; n % 32 == 0.
+  void (*blendRowsLuma)(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+                        std::uint16_t* luma);
+};
+
+enum class KernelSet { Portable, Sse41, Avx2 };
+
+// The active set: the fastest the processor offers, chosen once.
+const PixelKernels& kernels();
+
+bool kernelSetAvailable(KernelSet set);
+
+// Makes `set` the active one (tests compare the sets); false when the processor lacks it.
+bool useKernelSet(KernelSet set);
+
+extern const PixelKernels kPortableKernels;
+extern const PixelKernels kSse41Kernels;
+extern const PixelKernels kAvx2Kernels;

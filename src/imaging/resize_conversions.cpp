@@ -1,0 +1,45 @@
+// The stretch-fit conversions: the scaled picture reduced by the strict
+// threshold, to 16 levels, or by error diffusion.
+#include "imaging/bilinear_resize.h"
+#include "imaging/conversions.h"
+#include "imaging/error_diffusion.h"
+#include "imaging/frame_access.h"
+#include "imaging/frame_format.h"
+#include "imaging/gray_levels.h"
+#include "imaging/pixel_kernels.h"
+
+namespace {
+
+template <typename EmitRow>
+void eachScaledRow(EmitRow&& emit) {
+  BilinearResize& resize = bilinearResize();
+  resize.begin();
+  alignas(32) std::uint16_t luma[frame::kColumns];
+  for (int y = 0; y < frame::kRows; ++y) {
+    resize.row(y, luma);
+    emit(luma, y);
+  }
+}
+
+}  // namespace
+
+void OV_Conv_A2_Resize() {
+  const std::uint16_t limit = strictLumaLimit(readGrayThresholds().blackWhite);
+  const PixelKernels& k = kernels();
+  eachScaledRow([&](const std::uint16_t* luma, int y) {
+    k.mono1(luma, frame::kColumns, limit, frameRow(frame::kRowBytes1bpp, y));
+  });
+}
+
+void OV_Conv_A16_Resize() {
+  const PixelKernels& k = kernels();
+  eachScaledRow([&](const std::uint16_t* luma, int y) {
+    k.gray4(luma, frame::kColumns, frameRow(frame::kRowBytes4bpp, y));
+  });
+}
+
+void OV_Conv_A5_Resize() {
+  ErrorDiffusion& diffusion = errorDiffusion();
+  diffusion.begin(readGrayThresholds().blackWhite);
+  eachScaledRow([&](const std::uint16_t* luma, int y) { diffusion.row(luma, frameRow(frame::kRowBytes1bpp, y)); });
+}
