@@ -1,0 +1,48 @@
+#include "app/dialog_window.h"
+
+#include "platform/platform.h"
+
+int DialogWindow::DoModal(WindowHandle owner) {
+  return platform().windows->runModal(template_, owner, *this);
+}
+
+LParam DialogWindow::windowProc(WindowHandle window, MessageId message, WParam wParam,
+                                LParam lParam) {
+  switch (message) {
+    case kMsgInitDialog:
+      m_hWnd = window;
+      return OnInitDialog();
+    case kMsgCommand:
+      if (commandId(wParam) == kIdOk) {
+        OnOK();
+      } else if (commandId(wParam) == kIdCancel) {
+        OnCancel();
+      } else {
+        OnCommand(commandId(wParam));
+      }
+      return 0;
+    case kMsgTimer:
+      OnTimer(wParam);
+      return 0;
+    case kMsgHotKey:
+      return OnHotKey(static_cast<int>(wParam));
+    case kMsgMouseMove:
+      OnMouseMove();
+      return 0;
+    case kMsgDeviceChange:
+      return OnDeviceChange(wParam, reinterpret_cast<const DeviceChangeRecord*>(lParam));
+    case kMsgPowerBroadcast:
+      return OnPowerBroadcast(wParam);
+    case kMsgEndSession:
+      OnEndSession(wParam != 0);
+      return 0;
+    default:
+      return message >= kMsgUser ? OnUserMessage(message, wParam, lParam) : 0;
+  }
+}
+
+void DialogWindow::EndDialog(int result) { platform().windows->endDialog(m_hWnd, result); }
+
+DialogControl* DialogWindow::GetDlgItem(int id) { return platform().windows->control(m_hWnd, id); }
+
+void DialogWindow::ShowWindow(bool show) { platform().windows->showWindow(m_hWnd, show); }

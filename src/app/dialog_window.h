@@ -1,0 +1,47 @@
+#pragma once
+
+// A dialog of the host program: made from its template by the window system,
+// it receives its messages through one procedure that routes them to the
+// handlers below (its message map). Derived dialogs override the handlers they
+// need; the defaults do what the platform's own dialog does.
+
+#include "common/handles.h"
+#include "platform/dialog_control.h"
+#include "platform/dialog_template.h"
+#include "platform/window_system.h"
+
+class DialogWindow : public WindowProcedure {
+ public:
+  explicit DialogWindow(const DialogTemplate& dialog) : template_(dialog) {}
+
+  // Runs the dialog until EndDialog; returns EndDialog's result.
+  int DoModal(WindowHandle owner = 0);
+  WindowHandle window() const { return m_hWnd; }
+
+  LParam windowProc(WindowHandle window, MessageId message, WParam wParam, LParam lParam) override;
+
+  // Handlers, one per message; each returns what the message asks of it.
+  virtual bool OnInitDialog() { return true; }
+  virtual void OnOK() { EndDialog(kIdOk); }
+  virtual void OnCancel() { EndDialog(kIdCancel); }
+  // False when the command is not this dialog's.
+  virtual bool OnCommand(int) { return false; }
+  virtual void OnTimer(TimerId) {}
+  virtual LParam OnHotKey(int) { return 0; }
+  virtual void OnMouseMove() {}
+  virtual bool OnDeviceChange(WParam, const DeviceChangeRecord*) { return true; }
+  virtual bool OnPowerBroadcast(WParam) { return true; }
+  virtual void OnEndSession(bool) {}
+  // The program's own messages (from kMsgUser on).
+  virtual LParam OnUserMessage(MessageId, WParam, LParam) { return 0; }
+
+ protected:
+  void EndDialog(int result);
+  DialogControl* GetDlgItem(int id);
+  void ShowWindow(bool show);
+
+  WindowHandle m_hWnd = 0;
+
+ private:
+  const DialogTemplate& template_;
+};

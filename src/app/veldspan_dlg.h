@@ -1,0 +1,70 @@
+#pragma once
+
+// The main window: start-up, the refresh triggers (timers, hotkey, input), the
+// panel's hot-plug and the power messages, the tray icon and its menu, the six
+// mode commands and the ordered exit.
+
+#include "app/dialog_window.h"
+#include "platform/tray_menu.h"
+
+inline constexpr TimerId TIMER_MOUSE = 112;
+inline constexpr TimerId TIMER_CLEAR_BLUR = 128;
+inline constexpr int HOTKEY_CLEAR_BLUR = 144;
+// The tray icon's callback message.
+inline constexpr MessageId WM_TRAY_NOTIFY = kMsgUser + 1;
+
+class CVeldspanDlg : public DialogWindow {
+ public:
+  CVeldspanDlg();
+  ~CVeldspanDlg() override;
+  CVeldspanDlg(const CVeldspanDlg&) = delete;
+  CVeldspanDlg& operator=(const CVeldspanDlg&) = delete;
+
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  bool OnCommand(int id) override;
+  void OnTimer(TimerId id) override;
+  LParam OnHotKey(int id) override;
+  void OnMouseMove() override;
+  bool OnDeviceChange(WParam event, const DeviceChangeRecord* record) override;
+  bool OnPowerBroadcast(WParam event) override;
+  void OnEndSession(bool ending) override;
+  LParam OnUserMessage(MessageId message, WParam wParam, LParam lParam) override;
+
+  virtual void OnMenuExit();
+  virtual void OnUserRes1();
+  virtual void OnUserRes2();
+  virtual void OnUserRes3();
+  virtual void OnUserRes4();
+  virtual void OnUserRes5();
+  virtual void OnMenuSettings();
+  virtual void OnUserRes7();
+  virtual void OnMenuMirrorConfig();
+  // 1 when the icon is not ours, else 0.
+  virtual LParam OnNotifyIcon(WParam iconId, LParam mouseMessage);
+  virtual void ChangeScreen();
+
+  void ToTray();
+  void DeleteTray();
+
+  // Set by user input, by start-up with a panel open and by a re-attach;
+  // the mouse timer turns it into activity.
+  int SEND_START = 0;
+
+ private:
+  void resetSession();
+  void fillWindow();
+  bool installFlagPresent();
+  void startWorker();
+  void onArrival();
+  void onRemoval();
+  void suspend();
+  void showTrayMenu();
+  TrayIcon trayIcon() const;
+
+  int icon_ = 0;
+  ThreadHandle worker_ = 0;
+  TimerId mouseTimer_ = 0;
+  TimerId clearBlurTimer_ = 0;
+};
