@@ -52,6 +52,9 @@ struct VDispDevice {
   SavedBitsSlot SSB[kSavedBitsSlots];
 };
 
+// Frees the rectangles still saved; they belong to the surface being disabled.
+void VDispReleaseSavedBits(VDispDevice* pDev);
+
 inline VDispDevice* VDispDeviceOf(DHPDEV dhpdev) { return reinterpret_cast<VDispDevice*>(dhpdev); }
 
 // The engine's version as DrvEnableDriver received it; 0x20000 until then.

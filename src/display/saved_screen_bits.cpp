@@ -127,6 +127,8 @@ ULONG_PTR discard(VDispDevice* pDev, ULONG_PTR ident) {
 
 }  // namespace
 
+void VDispReleaseSavedBits(VDispDevice* pDev) { unwindTo(pDev, 0); }
+
 ULONG_PTR DrvSaveScreenBits(SURFOBJ* pso, ULONG iMode, ULONG_PTR ident, RECTL* prcl) {
   VDispTrace("%p, %d, %d, %d,%d %d,%d", pso, iMode, static_cast<int>(ident), prcl->left,
              prcl->top, prcl->right, prcl->bottom);

@@ -38,6 +38,7 @@ void releaseSurface(VDispDevice* pDev) {
     VDispTrace("Called function %s, EngDeleteSurface", "VDispDrvDisableSurface");
     pDev->hsurfBitmap = nullptr;
   }
+  VDispReleaseSavedBits(pDev);
   VDispFreePointerAttrs(pDev);
   LONG status = VDispMPUnmapMemory(pDev);
   if (status != kStatusOk) VDispTraceFailure(status);

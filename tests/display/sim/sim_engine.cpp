@@ -107,7 +107,7 @@ PVOID EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag) {
   if (e.allocationsBeforeFailure > 0) --e.allocationsBeforeFailure;
   void* p = std::malloc(MemSize);
   std::memset(p, (Flags & FL_ZERO_MEMORY) ? 0 : sim::kUninitialisedPool, MemSize);
-  e.allocations[p] = {Flags, MemSize, Tag};
+  e.allocations[p] = e.lastAllocation = {Flags, MemSize, Tag};
   return p;
 }
 

@@ -48,6 +48,7 @@ class Engine {
 
   // Memory. allocationsBeforeFailure >= 0 makes the allocation after that many fail.
   std::map<void*, Allocation> allocations;
+  Allocation lastAllocation{};
   int allocationsBeforeFailure = -1;
 
   // Surfaces, devices (HDEV to the driver's DHPDEV) and palettes, by handle.
