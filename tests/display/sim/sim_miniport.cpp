@@ -42,12 +42,14 @@ VIDEO_MODE_INFORMATION mode(ULONG index, ULONG width, ULONG height, ULONG bits, 
   m.AttributeFlags = VIDEO_MODE_GRAPHICS;
   m.VideoMemoryBitmapWidth = width;
   m.VideoMemoryBitmapHeight = height;
-  if (bits == 16) {
-    m.NumberRedBits = 5, m.NumberGreenBits = 6, m.NumberBlueBits = 5;
-    m.RedMask = 0xF800, m.GreenMask = 0x07E0, m.BlueMask = 0x001F;
-  } else {
-    m.NumberRedBits = m.NumberGreenBits = m.NumberBlueBits = 8;
-    if (bits != 8) m.RedMask = 0xFF0000, m.GreenMask = 0x00FF00, m.BlueMask = 0x0000FF;
+  const bool is565 = bits == 16;
+  m.NumberRedBits = is565 ? 5 : 8;
+  m.NumberGreenBits = is565 ? 6 : 8;
+  m.NumberBlueBits = is565 ? 5 : 8;
+  if (bits > 8) {
+    m.RedMask = is565 ? 0xF800 : 0xFF0000;
+    m.GreenMask = is565 ? 0x07E0 : 0x00FF00;
+    m.BlueMask = is565 ? 0x001F : 0x0000FF;
   }
   return m;
 }
