@@ -4,7 +4,10 @@
 // entry point or by a test fixture.
 
 #include "platform/clock.h"
+#include "platform/displays.h"
 #include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/screen.h"
 #include "platform/system_info.h"
 #include "platform/user_interface.h"
 
@@ -13,6 +16,9 @@ struct Platform {
   FileSystem* files = nullptr;
   SystemInfo* system = nullptr;
   UserInterface* ui = nullptr;
+  DisplaySettings* displays = nullptr;
+  Screen* screen = nullptr;
+  Registry* registry = nullptr;
 };
 
 // Installs `p` (which must outlive its use); nullptr uninstalls.

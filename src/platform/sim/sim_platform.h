@@ -2,8 +2,12 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_file_system.h"
+#include "platform/sim/sim_registry.h"
+#include "platform/sim/sim_screen.h"
 #include "platform/sim/sim_system_info.h"
+#include "platform/sim/sim_timed_message_box.h"
 #include "platform/sim/sim_user_interface.h"
 
 // The whole simulated platform; installs itself for its lifetime.
@@ -18,6 +22,11 @@ class SimPlatform {
   SimFileSystem files;
   SimSystemInfo system;
   SimUserInterface ui;
+  SimDisplays displays;
+  SimScreen screen{displays};
+  SimRegistry registry;
+  // Not bound: a test points session().messageBoxTimeout at it when it wants one.
+  SimTimedMessageBox timedBox;
 
  private:
   Platform ports_;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/user_interface.h"
+
+// Records every timed box and answers as if it had timed out.
+class SimTimedMessageBox : public TimedMessageBox {
+ public:
+  struct Box {
+    WindowHandle owner;
+    std::string text;
+    std::string caption;
+    MessageBoxKind kind;
+    std::uint32_t timeoutMs;
+  };
+
+  MessageBoxAnswer show(WindowHandle owner, const std::string& text, const std::string& caption,
+                        MessageBoxKind kind, std::uint32_t timeoutMs) override;
+
+  std::vector<Box> boxes();
+
+ private:
+  std::mutex mutex_;
+  std::vector<Box> boxes_;
+};
