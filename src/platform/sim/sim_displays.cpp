@@ -89,6 +89,10 @@ std::vector<DisplayMode> SimDisplays::modeList(const std::vector<std::pair<int, 
 
 void SimDisplays::clearDevices() { devices_.clear(); }
 
+void SimDisplays::removeDevice(const std::string& name) {
+  std::erase_if(devices_, [&](const Device& d) { return d.name == name; });
+}
+
 SimDisplays::Device& SimDisplays::addDevice(const std::string& name,
                                             const std::string& deviceString, bool primary,
                                             std::vector<DisplayMode> modes) {

@@ -58,6 +58,7 @@ class SimDisplays : public DisplaySettings {
                                            const std::vector<int>& depths = {32});
 
   void clearDevices();
+  void removeDevice(const std::string& name);
   Device& addDevice(const std::string& name, const std::string& deviceString, bool primary,
                     std::vector<DisplayMode> modes);
   // nullptr when there is no such device.
