@@ -9,12 +9,13 @@ namespace {
 
 constexpr std::uint8_t kWhite = 0xFF;
 constexpr std::uint8_t kBlack = 0x00;
-constexpr int kFrameGap = 4;    // from the screen's edge to the outline's outer edge
+constexpr int kFrameGap = 4;  // from the screen's edge to the outline's outer edge
 constexpr int kFrameWidth = 2;
 
 // Blackens the pixels [x0, x1) of memory row `row`.
 void blackRun(std::span<std::uint8_t> picture, std::size_t stride, int row, int x0, int x1) {
-  std::memset(picture.data() + row * stride + std::size_t(x0) * 3, kBlack, std::size_t(x1 - x0) * 3);
+  std::memset(picture.data() + row * stride + std::size_t(x0) * 3, kBlack,
+              std::size_t(x1 - x0) * 3);
 }
 
 void drawFrame(std::span<std::uint8_t> picture, std::size_t stride, int offX, int offY, int sW,

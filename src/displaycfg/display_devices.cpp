@@ -22,5 +22,6 @@ bool FindPrimaryDisplay(DisplayDevice& out) {
 }
 
 bool FindMirrorDisplay(DisplayDevice& out) {
-  return findDisplay(out, [](const DisplayDevice& d) { return d.deviceString == kMirrorDeviceString; });
+  return findDisplay(out,
+                     [](const DisplayDevice& d) { return d.deviceString == kMirrorDeviceString; });
 }

@@ -21,8 +21,9 @@ ResultCode resize(int mode, int w, int h) {
   if (w == s.curScreenWidth && h == s.curScreenHeight) return kOk;
   if (mode != kScreenModeExtension) return OV_ChangeMainScreenRes(w, h);
   if (s.extScreenEnabled == 0) {
-    LogWarning("%s : ORVANE change ext resolution has a hole(didn't enable ext), please fix it later.\n",
-               "OV_ChangeScreenRes");
+    LogWarning(
+        "%s : ORVANE change ext resolution has a hole(didn't enable ext), please fix it later.\n",
+        "OV_ChangeScreenRes");
     OV_EnableMonitor();
   }
   return OV_ChangeExtScreenRes(w, h);
@@ -59,7 +60,7 @@ ResultCode OV_ChangeScreenMode(int mode, int w, int h) {
     platform().ui->messageBox(0, "请将Kelvaro插入电脑!", "警告", MessageBoxKind::Ok);
     return kErrAttachMirror;
   }
-  const ResultCode result = mode == s.cap_mode              ? resize(mode, w, h)
+  const ResultCode result = mode == s.cap_mode             ? resize(mode, w, h)
                             : mode == kScreenModeExtension ? enterExtension(w, h)
                                                            : enterMain(w, h);
   const char* which = mode == kScreenModeExtension ? "extension" : "main";

@@ -67,7 +67,8 @@ int detectBootableMode() {
   ScopedKey key(handle);
   RegistryType type{};
   std::string data;
-  const RegistryResult result = registry.queryValue(key.get(), kValueName, kQueryBufferBytes, type, data);
+  const RegistryResult result =
+      registry.queryValue(key.get(), kValueName, kQueryBufferBytes, type, data);
   if (result != kRegistrySuccess) {
     LogError("%s:failed detected key Kelvaro ret(%d).\n", kName, static_cast<int>(result));
     return 0;

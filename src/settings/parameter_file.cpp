@@ -37,10 +37,20 @@ struct Target {
 
 std::array<Target, 14> restoreTargets(SessionState& s) {
   auto& t = s.grayThresholds;
-  return {{{&s.cap_mode_saved}, {&s.disp_mode_saved}, {&s.clearType}, {&s.interval_time},
-           {nullptr, &t[0]}, {nullptr, &t[1]}, {nullptr, &t[2]}, {nullptr, &t[3]},
-           {nullptr, &t[4]}, {nullptr, &t[5]}, {&s.A5settingParam}, {&s.mainScreenForceMode},
-           {&s.m_ScreenWidthT}, {&s.m_ScreenHeightT}}};
+  return {{{&s.cap_mode_saved},
+           {&s.disp_mode_saved},
+           {&s.clearType},
+           {&s.interval_time},
+           {nullptr, &t[0]},
+           {nullptr, &t[1]},
+           {nullptr, &t[2]},
+           {nullptr, &t[3]},
+           {nullptr, &t[4]},
+           {nullptr, &t[5]},
+           {&s.A5settingParam},
+           {&s.mainScreenForceMode},
+           {&s.m_ScreenWidthT},
+           {&s.m_ScreenHeightT}}};
 }
 
 int formatRecord(const SessionState& s, char (&record)[kParamFileSize]) {
@@ -48,19 +58,19 @@ int formatRecord(const SessionState& s, char (&record)[kParamFileSize]) {
   return std::snprintf(record, sizeof record, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d",
                        s.saveAllFlag.load(), s.cap_mode.load(), s.disp_mode.load(),
                        s.clearType.load(), s.interval_time.load(), t[0].load(), t[1].load(),
-                       t[2].load(), t[3].load(), t[4].load(), t[5].load(),
-                       s.A5settingParam.load(), s.mainScreenForceMode.load(),
-                       s.m_ScreenWidthT.load(), s.m_ScreenHeightT.load());
+                       t[2].load(), t[3].load(), t[4].load(), t[5].load(), s.A5settingParam.load(),
+                       s.mainScreenForceMode.load(), s.m_ScreenWidthT.load(),
+                       s.m_ScreenHeightT.load());
 }
 
 void logRestored(const SessionState& s) {
-  LogInfo("%s:cap_mode_saved(%d),disp_mode_saved(%d),clearType(%d),interval_time(%d),"
-          "saveAllFlag(%d),A5settingParam(%d),mainScreenForceMode(%d),m_ScreenWidthT(%d),"
-          "m_ScreenHeightT(%d)\n",
-          "OV_restoreParameters", s.cap_mode_saved.load(), s.disp_mode_saved.load(),
-          s.clearType.load(), s.interval_time.load(), s.saveAllFlag.load(),
-          s.A5settingParam.load(), s.mainScreenForceMode.load(), s.m_ScreenWidthT.load(),
-          s.m_ScreenHeightT.load());
+  LogInfo(
+      "%s:cap_mode_saved(%d),disp_mode_saved(%d),clearType(%d),interval_time(%d),"
+      "saveAllFlag(%d),A5settingParam(%d),mainScreenForceMode(%d),m_ScreenWidthT(%d),"
+      "m_ScreenHeightT(%d)\n",
+      "OV_restoreParameters", s.cap_mode_saved.load(), s.disp_mode_saved.load(), s.clearType.load(),
+      s.interval_time.load(), s.saveAllFlag.load(), s.A5settingParam.load(),
+      s.mainScreenForceMode.load(), s.m_ScreenWidthT.load(), s.m_ScreenHeightT.load());
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 ResultCode main800x600() { return OV_CaptureMainScreen(800, 600); }
 
 const FailureCase kFailureCases[] = {
-    {"MainNoPrimaryDisplay", [](SimPlatform& p) { p.displays.removeDevice(SimDisplays::kPrimaryName); },
-     main800x600, kErrNoDisplayDevice, " Error: OV_CaptureMainScreen : No primary screen found.\n"},
+    {"MainNoPrimaryDisplay",
+     [](SimPlatform& p) { p.displays.removeDevice(SimDisplays::kPrimaryName); }, main800x600,
+     kErrNoDisplayDevice, " Error: OV_CaptureMainScreen : No primary screen found.\n"},
     {"MainNoDeviceContext", [](SimPlatform& p) { p.screen.fail.openDisplay = true; }, main800x600,
      kErrNoDeviceContext, " Error: OV_CaptureMainScreen : Cannot get hdc.\n"},
     {"MainNoBitmap", [](SimPlatform& p) { p.screen.fail.createBitmap = true; }, main800x600,
@@ -36,7 +37,8 @@ const FailureCase kFailureCases[] = {
      },
      main800x600, kErrScreenCopy, " Error: OV_CaptureMainScreen : cannot get screen image copy.\n"},
     {"MainPanelSizeBeyondTheBuffer", nullptr, [] { return OV_CaptureMainScreen(1601, 1200); },
-     kErrScreenCopy, "OV_CaptureMainScreen : panel size 1601 x 1200 does not fit the capture buffer.\n"},
+     kErrScreenCopy,
+     "OV_CaptureMainScreen : panel size 1601 x 1200 does not fit the capture buffer.\n"},
     {"MainNoPanelSize", nullptr, [] { return OV_CaptureMainScreen(0, -600); }, kErrScreenCopy,
      "OV_CaptureMainScreen : panel size 0 x -600 does not fit the capture buffer.\n"},
     {"ExtNoMirrorDevice", [](SimPlatform& p) { p.displays.removeDevice(SimDisplays::kMirrorName); },

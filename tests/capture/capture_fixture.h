@@ -59,9 +59,9 @@ inline ::testing::AssertionResult bufferEquals(const std::vector<std::uint8_t>& 
   const std::uint8_t* actual = session().captureBuffer.get();
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (actual[i] != expected[i]) {
-      return ::testing::AssertionFailure() << "first difference at byte " << i << " (row "
-                                           << i / 3 << " pixel-bytes in): got "
-                                           << int(actual[i]) << ", want " << int(expected[i]);
+      return ::testing::AssertionFailure()
+             << "first difference at byte " << i << " (row " << i / 3 << " pixel-bytes in): got "
+             << int(actual[i]) << ", want " << int(expected[i]);
     }
   }
   return ::testing::AssertionSuccess();

@@ -36,8 +36,7 @@ std::vector<std::uint8_t> centred(const CentreCase& c) {
       std::uint32_t v = 0xFFFFFF;
       if (inRect(x, row, offX, offY, offX + c.sW, offY + c.sH)) {
         v = patternAt(x - offX, c.sH - 1 - (row - offY));
-      } else if (c.frame &&
-                 inRect(x, row, offX - 4, offY - 4, offX + c.sW + 4, offY + c.sH + 4) &&
+      } else if (c.frame && inRect(x, row, offX - 4, offY - 4, offX + c.sW + 4, offY + c.sH + 4) &&
                  !inRect(x, row, offX - 2, offY - 2, offX + c.sW + 2, offY + c.sH + 2)) {
         v = 0;
       }
@@ -74,9 +73,11 @@ TEST_F(CaptureTest, Centre1280x1024On1600x1200HasItsFrameAtTheKnownRowsAndColumn
   EXPECT_EQ(at(160, 88 + 1023), patternAt(0, 0));
   EXPECT_EQ(at(1439, 88), patternAt(1279, 1023));
   for (int row : {84, 85, 1114, 1115}) EXPECT_EQ(at(800, row), 0u) << "row " << row;
-  for (int row : {83, 86, 87, 1112, 1113, 1116}) EXPECT_EQ(at(800, row), 0xFFFFFFu) << "row " << row;
+  for (int row : {83, 86, 87, 1112, 1113, 1116})
+    EXPECT_EQ(at(800, row), 0xFFFFFFu) << "row " << row;
   for (int x : {156, 157, 1442, 1443}) EXPECT_EQ(at(x, 600), 0u) << "column " << x;
-  for (int x : {155, 158, 159, 1440, 1441, 1444}) EXPECT_EQ(at(x, 600), 0xFFFFFFu) << "column " << x;
+  for (int x : {155, 158, 159, 1440, 1441, 1444})
+    EXPECT_EQ(at(x, 600), 0xFFFFFFu) << "column " << x;
 }
 
 }  // namespace

@@ -27,11 +27,25 @@ struct RuleCase {
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 const RuleCase kRuleCases[] = {
-    {"MonochromeBlackWhiteKeepInvert", false, false, {0, 0, 1, 1}, {0, 1, 0, 1}, {},
+    {"MonochromeBlackWhiteKeepInvert",
+     false,
+     false,
+     {0, 0, 1, 1},
+     {0, 1, 0, 1},
+     {},
      {0x000000, 0xFFFFFF, kBackground, kBackground ^ 0xFFFFFF}},
-    {"ColourWithoutAlphaMasksThenXors", true, false, {0, 1, 1, 0}, {}, {0xABCDEF, 0, 0x0000FF, 0},
+    {"ColourWithoutAlphaMasksThenXors",
+     true,
+     false,
+     {0, 1, 1, 0},
+     {},
+     {0xABCDEF, 0, 0x0000FF, 0},
      {0xABCDEF, kBackground, kBackground ^ 0x0000FF, 0x000000}},
-    {"ColourWithAlphaBlendsAndIgnoresTheMask", true, true, {1, 0, 1, 1}, {},
+    {"ColourWithAlphaBlendsAndIgnoresTheMask",
+     true,
+     true,
+     {1, 0, 1, 1},
+     {},
      {0xFF0000FF, 0x00FFFFFF, 0x80FFFFFF, 0x80000000},
      {0x0000FF, kBackground, 0x899AAB, 0x091A2B}},
 };

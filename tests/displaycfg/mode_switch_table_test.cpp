@@ -45,8 +45,8 @@ struct Modes {
 
 void PrintTo(const Modes& m, std::ostream* os) {
   *os << "cap_mode " << m.capMode << ", disp_mode " << m.dispMode << ", cur " << m.cur.w << "x"
-      << m.cur.h << ", transferState " << m.transferState << ", extScreenEnabled "
-      << m.extEnabled << ", fit " << m.fit << "/" << m.fitApplied;
+      << m.cur.h << ", transferState " << m.transferState << ", extScreenEnabled " << m.extEnabled
+      << ", fit " << m.fit << "/" << m.fitApplied;
 }
 
 void PrintTo(const Size& s, std::ostream* os) { *os << s.w << "x" << s.h; }
@@ -75,7 +75,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::string kDetach =
     "changeDevice DISPLAY2 pos=0,0 bpp=0 w=0 h=0 dflags=0 freq=0 UPDATEREGISTRY|NORESET";
-const std::string kAttach = "changeDevice DISPLAY2 pos=1920,0 bpp=0 w=800 h=600 UPDATEREGISTRY|NORESET";
+const std::string kAttach =
+    "changeDevice DISPLAY2 pos=1920,0 bpp=0 w=800 h=600 UPDATEREGISTRY|NORESET";
 const std::string kApply = "applyStored";
 
 std::string mirrorRes(int w, int h) {
@@ -91,12 +92,18 @@ auto change(int mode, int w, int h) {
   return [=] { return OV_ChangeScreenMode(mode, w, h); };
 }
 
-void refuseMirror(SimPlatform& p) { p.displays.refuseChanges(SimDisplays::kMirrorName, kDisplayChangeFailed); }
+void refuseMirror(SimPlatform& p) {
+  p.displays.refuseChanges(SimDisplays::kMirrorName, kDisplayChangeFailed);
+}
+
+void removeMirror(SimPlatform& p) { p.displays.removeDevice(SimDisplays::kMirrorName); }
 
 constexpr const char* kPlugIn = "请将Kelvaro插入电脑!";
 constexpr const char* kMainFailed = "修改主屏幕分辨率失败!";
 constexpr const char* kExtFailed = "修改扩展屏幕分辨率失败!";
 
+// One row per request; kept in columns by hand.
+// clang-format off
 const Case kCases[] = {
     {"MainFromNoModeDetachesWaitsAndSetsThePrimary", {}, nullptr, change(1, 800, 600),
      {kOk, {kDetach, kApply, primaryRes(800, 600)}, {20, 500},
@@ -117,29 +124,32 @@ const Case kCases[] = {
     {"SameModeAndSizeTouchesNothingAndStoresAgain",
      {.capMode = kCapPrimary, .primary = {800, 600}}, nullptr, change(1, 800, 600),
      {kOk, {}, {20}, {kCapPrimary, 1, {800, 600}, kTransferRun, 0, 0, 0}, {800, 600}, {}, true}},
-    {"MainOtherSizeOnlySetsThePrimary", {.capMode = kCapPrimary, .dispMode = 3, .primary = {800, 600}},
-     nullptr, change(1, 1600, 1200),
+    {"MainOtherSizeOnlySetsThePrimary",
+     {.capMode = kCapPrimary, .dispMode = 3, .primary = {800, 600}}, nullptr, change(1, 1600, 1200),
      {kOk, {primaryRes(1600, 1200)}, {20}, {kCapPrimary, 3, {1600, 1200}, kTransferRun, 0, 0, 0},
       {1600, 1200}, {}, true}},
     {"ExtensionOtherSizeWhileDetachedAttachesFirst", {.capMode = kCapExtension, .dispMode = 4},
      nullptr, change(2, 1200, 1600),
      {kOk, {kAttach, kApply, mirrorRes(1200, 1600), mirrorRes(1200, 1600)}, {20},
       {kCapExtension, 4, {1200, 1600}, kTransferRun, 1, 0, 0}, kStartupPrimary, {1200, 1600}, true,
-      {}, " Warnning: OV_ChangeScreenRes : ORVANE change ext resolution has a hole(didn't enable ext), please fix it later.\n"}},
+      {}, " Warnning: OV_ChangeScreenRes : ORVANE change ext resolution has a hole"
+          "(didn't enable ext), please fix it later.\n"}},
     {"ExtensionWithoutAPanelModeAttachesButSetsNoSize", {.capMode = kCapPrimary, .dispMode = 0},
      nullptr, change(2, 1600, 1200),
      {kOk, {kAttach, kApply}, {20, 500}, {kCapExtension, 0, {1600, 1200}, kTransferRun, 1, 0, 0},
       kStartupPrimary, {800, 600}, true}},
     {"NoPanelRefusesWithTheFitClearedAndTheWorkerPaused",
-     {.capMode = kCapPrimary, .primary = {800, 600}, .panelOpen = false, .fit = kForceCentre, .fitApplied = 1},
+     {.capMode = kCapPrimary, .primary = {800, 600}, .panelOpen = false, .fit = kForceCentre,
+      .fitApplied = 1},
      nullptr, change(1, 1600, 1200),
      {kErrAttachMirror, {}, {20}, {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0}, {800, 600},
       {}, false, {kPlugIn},
       " Error: OV_ChangeScreenMode:orvane change screen mode failed, ov_usb_client = NULL.\n"}},
-    {"PrimaryRefusingTheSizeReturnsToItsStoredMode", {.capMode = kCapPrimary, .primary = {800, 600}},
-     nullptr, change(1, 1366, 768),
+    {"PrimaryRefusingTheSizeReturnsToItsStoredMode",
+     {.capMode = kCapPrimary, .primary = {800, 600}}, nullptr, change(1, 1366, 768),
      {kErrResolutionChange, {primaryRes(1366, 768), kApply}, {20},
-      {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0}, kStartupPrimary, {}, false, {kMainFailed},
+      {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0}, kStartupPrimary, {}, false,
+      {kMainFailed},
       " Error: OV_ChangeMainScreenRes : change main screen resolution failed(1366:768).\n"}},
     {"MirrorRefusingTheSizeLeavesItAttachedAt800x600", {.capMode = kCapPrimary, .dispMode = 3},
      nullptr, change(2, 1024, 768),
@@ -147,24 +157,27 @@ const Case kCases[] = {
       {kCapPrimary, 3, {800, 600}, kTransferPause, 1, 0, 0}, kStartupPrimary, {800, 600}, false,
       {kExtFailed}, " Error: OV_ChangeScreenMode:change extension screen resolution failed.\n"}},
     {"AttachRefusedEndsTheSwitch", {.capMode = kCapPrimary}, refuseMirror, change(2, 800, 600),
-     {kErrAttachMirror, {kAttach, kApply}, {20}, {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0},
+     {kErrAttachMirror, {kAttach, kApply}, {20},
+      {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0},
       kStartupPrimary, {}, false, {},
       " Error: OV_EnableMonitor : USB Graphics Adapter cannot be enabled.\n"}},
     {"ApplyRefusedAtAttachEndsTheSwitch", {.capMode = kCapPrimary},
      [](SimPlatform& p) { p.displays.refuseApply(kDisplayChangeFailed); }, change(2, 800, 600),
-     {kErrAttachMirror, {kAttach, kApply}, {20}, {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0},
+     {kErrAttachMirror, {kAttach, kApply}, {20},
+      {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0},
       kStartupPrimary, {}, false, {}, " Error: OV_ChangeScreenMode : enable ext screen failed.\n"}},
     {"NoMirrorDeviceForTheExtension", {.capMode = kCapPrimary},
-     [](SimPlatform& p) { p.displays.removeDevice(SimDisplays::kMirrorName); }, change(2, 800, 600),
+     removeMirror, change(2, 800, 600),
      {kErrNoDisplayDevice, {}, {20}, {kCapPrimary, 1, {800, 600}, kTransferPause, 0, 0, 0},
       kStartupPrimary, {}, false, {},
       " Error: OV_EnableMonitor : cannot found driver USB Graphics Adapter.\n"}},
     {"NoMirrorDeviceWhenSettingItsSize",
      {.capMode = kCapExtension, .dispMode = 3, .extEnabled = 1},
-     [](SimPlatform& p) { p.displays.removeDevice(SimDisplays::kMirrorName); }, change(2, 1600, 1200),
+     removeMirror, change(2, 1600, 1200),
      {kErrResolutionChange, {}, {20}, {kCapExtension, 3, {800, 600}, kTransferPause, 1, 0, 0},
       kStartupPrimary, {}, false, {},
-      " Error: OV_ChangeExtScreenRes : no USB Graphics Adapter has been found while setting resolution.\n"}},
+      " Error: OV_ChangeExtScreenRes : no USB Graphics Adapter has been found while setting "
+      "resolution.\n"}},
     {"FailedDetachIsLoggedAndTheMainSwitchGoesOn",
      {.capMode = kCapExtension, .extEnabled = 1, .mirror = {800, 600}}, refuseMirror,
      change(1, 800, 600),
@@ -186,13 +199,15 @@ const Case kCases[] = {
     {"PlainForceFromMirrorRestoresThePrimary",
      {.capMode = kCapPrimary, .primary = {800, 600}, .fit = kForceStretch}, nullptr,
      OV_ChangeMainScreenModeForce,
-     {kOk, {primaryRes(1920, 1080)}, {20}, {kCapPrimary, 3, {1, 2}, kTransferRun, 0, kForceStretch, 1},
+     {kOk, {primaryRes(1920, 1080)}, {20},
+      {kCapPrimary, 3, {1, 2}, kTransferRun, 0, kForceStretch, 1},
       kStartupPrimary, {}, false}},
     {"PlainForceStopsWhenTheDetachFails",
      {.capMode = kCapExtension, .extEnabled = 1, .mirror = {800, 600}, .fit = kForceCentre},
      refuseMirror, OV_ChangeMainScreenModeForce,
      {kErrDetachMirror, {kDetach, kApply}, {20},
-      {kCapExtension, 1, {800, 600}, kTransferPause, 1, kForceCentre, 0}, kStartupPrimary, {800, 600},
+      {kCapExtension, 1, {800, 600}, kTransferPause, 1, kForceCentre, 0}, kStartupPrimary,
+      {800, 600},
       false, {}, " Error: OV_ChangeMainScreenModeForce : disable ext screen failed.\n"}},
     {"ForceWithChosenSizeFromExtension",
      {.capMode = kCapExtension, .dispMode = 3, .cur = {1600, 1200}, .extEnabled = 1,
@@ -208,6 +223,7 @@ const Case kCases[] = {
       {kCapPrimary, 3, {800, 600}, kTransferPause, 0, 0, 0}, kStartupPrimary, {}, false,
       {kMainFailed}, " Error: OV_ChangeMainScreenModeForceSolution2:ret(0x3002)\n"}},
 };
+// clang-format on
 
 class ModeSwitch : public ::testing::TestWithParam<Case> {
  protected:
@@ -245,8 +261,13 @@ class ModeSwitch : public ::testing::TestWithParam<Case> {
 
   Modes modes() {
     SessionState& ss = session();
-    return {ss.cap_mode, ss.disp_mode, {ss.curScreenWidth, ss.curScreenHeight}, ss.transferState,
-            ss.extScreenEnabled, ss.mainScreenForceMode, ss.mainScreenForceApplied};
+    return {ss.cap_mode,
+            ss.disp_mode,
+            {ss.curScreenWidth, ss.curScreenHeight},
+            ss.transferState,
+            ss.extScreenEnabled,
+            ss.mainScreenForceMode,
+            ss.mainScreenForceApplied};
   }
 
   Size currentSize(const char* device) {

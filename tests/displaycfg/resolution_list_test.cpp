@@ -39,11 +39,20 @@ std::vector<DisplayMode> concat(std::vector<DisplayMode> a, const std::vector<Di
 
 const ListCase kListCases[] = {
     {"EachSizeOnceWhateverItsDepth",
-     concat(SimDisplays::modeList({{1280, 1024}}, {8, 16, 32}), SimDisplays::modeList({{1024, 768}})),
+     concat(SimDisplays::modeList({{1280, 1024}}, {8, 16, 32}),
+            SimDisplays::modeList({{1024, 768}})),
      resolutions({{1280, 1024}, {1024, 768}})},
     {"PanelAndLargerSizesAreNeverListed",
-     SimDisplays::modeList({{800, 600}, {1600, 1200}, {1920, 1080}, {1280, 720}, {1024, 600},
-                            {800, 1000}, {1601, 1000}, {1600, 1199}, {801, 601}, {1000, 1201}}),
+     SimDisplays::modeList({{800, 600},
+                            {1600, 1200},
+                            {1920, 1080},
+                            {1280, 720},
+                            {1024, 600},
+                            {800, 1000},
+                            {1601, 1000},
+                            {1600, 1199},
+                            {801, 601},
+                            {1000, 1201}}),
      resolutions({{1280, 720}, {1600, 1199}, {801, 601}})},
     {"AtMostSixteenInTheirOrder", SimDisplays::modeList(steps(20)), resolutions(steps(16))},
     {"NoModes", {}, {}},
@@ -72,7 +81,8 @@ TEST(ResolutionCheck, FindsExactSizesOfThePrimaryOnly) {
   EXPECT_EQ(OV_CheckMainScreenRes(800, 600), kOk);
   EXPECT_EQ(OV_CheckMainScreenRes(1600, 1200), kOk);
   EXPECT_EQ(OV_CheckMainScreenRes(1366, 768), kErrModeUnavailable);
-  EXPECT_EQ(OV_CheckMainScreenRes(600, 800), kErrModeUnavailable);  // the mirror's, not the primary's
+  EXPECT_EQ(OV_CheckMainScreenRes(600, 800),
+            kErrModeUnavailable);  // the mirror's, not the primary's
   s.sim.displays.removeDevice(SimDisplays::kPrimaryName);
   EXPECT_EQ(OV_CheckMainScreenRes(800, 600), kErrModeUnavailable);
   std::array<Resolution, kMaxResolutions> list{};

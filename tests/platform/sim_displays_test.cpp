@@ -1,8 +1,8 @@
 // The sim follows the platform's rules for display changes.
 
-#include <gtest/gtest.h>
-
 #include "platform/sim/sim_displays.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

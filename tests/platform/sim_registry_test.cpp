@@ -1,9 +1,9 @@
 // The sim registry: case-blind names, access by the way a key was opened,
 // value sizes as the platform counts them.
 
-#include <gtest/gtest.h>
-
 #include "platform/sim/sim_registry.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,7 +13,8 @@ TEST(SimRegistry, AccessFollowsHowTheKeyWasOpened) {
   SimRegistry r;
   RegistryKey read = 0, write = 0;
   ASSERT_EQ(r.openKey(kMachine, "software\\microsoft\\windows\\currentversion\\run",
-                      RegistryAccess::Read, read), 0);
+                      RegistryAccess::Read, read),
+            0);
   ASSERT_EQ(r.openKey(kMachine, SimRegistry::kRunKey, RegistryAccess::Write, write), 0);
   EXPECT_EQ(r.setString(read, "A", "x"), kRegistryAccessDenied);
   EXPECT_EQ(r.setString(write, "A", "x"), 0);

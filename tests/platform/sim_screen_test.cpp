@@ -1,11 +1,11 @@
 // The sim's screen copy and retrieval: top-left alignment, written only where
 // picture and bitmap both exist, bottom-up rows, bounded by the buffer.
 
+#include "platform/sim/sim_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/sim/sim_screen.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // Autostart under the machine-wide Run key: the value written in its safe,
 // quoted form, detection by presence only, and registry failures logged.
 
+#include "settings/autostart.h"
+
 #include <gtest/gtest.h>
 
-#include "settings/autostart.h"
 #include "support/sim_session.h"
 
 namespace {
@@ -27,12 +28,14 @@ TEST_F(Autostart, EnableWritesTheQuotedPathAndDisableDeletesIt) {
   // Quoted, so that "C:\Program" can never be started in its place.
   EXPECT_EQ(value()->data, "\"C:\\Program Files\\Kelvaro\\Kelvaro Driver.exe\"");
   EXPECT_EQ(detectBootableMode(), 1);
-  EXPECT_TRUE(s.logged(" Info: OVAdvancedSettingDlg::settingBootableMode:file path name "
-                       ":C:\\Program Files\\Kelvaro\\Kelvaro Driver.exe, stringlength(86).\n"));
+  EXPECT_TRUE(
+      s.logged(" Info: OVAdvancedSettingDlg::settingBootableMode:file path name "
+               ":C:\\Program Files\\Kelvaro\\Kelvaro Driver.exe, stringlength(86).\n"));
   EXPECT_TRUE(s.logged(
       " Info: OVAdvancedSettingDlg::settingBootableMode:enable auto self load at system reboot "
       "success!\n"));
-  EXPECT_TRUE(s.logged(" Info: OVAdvancedSettingDlg::detectBootableMode:success detected key Kelvaro\n"));
+  EXPECT_TRUE(
+      s.logged(" Info: OVAdvancedSettingDlg::detectBootableMode:success detected key Kelvaro\n"));
 
   settingBootableMode(0);
   EXPECT_FALSE(value());

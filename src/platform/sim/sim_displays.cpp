@@ -63,8 +63,9 @@ DisplayMode merged(DisplayMode base, const DisplayMode& change) {
 }  // namespace
 
 SimDisplays::SimDisplays() {
-  addDevice(kPrimaryName, "Standard Display Adapter", true,
-            modeList({{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}, {1920, 1080}}, {16, 32}));
+  addDevice(
+      kPrimaryName, "Standard Display Adapter", true,
+      modeList({{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}, {1920, 1080}}, {16, 32}));
   setSize(kPrimaryName, 1920, 1080);
   addDevice(kMirrorName, kMirrorString, false,
             modeList({{800, 600}, {600, 800}, {1600, 1200}, {1200, 1600}}));

@@ -19,9 +19,12 @@ std::uint32_t storedBytes(const SimRegistry::Value& v) {
 
 const char* accessName(RegistryAccess a) {
   switch (a) {
-    case RegistryAccess::Read: return "read";
-    case RegistryAccess::Write: return "write";
-    case RegistryAccess::AllAccess: return "all";
+    case RegistryAccess::Read:
+      return "read";
+    case RegistryAccess::Write:
+      return "write";
+    case RegistryAccess::AllAccess:
+      return "all";
   }
   return "?";
 }
@@ -40,6 +43,15 @@ SimRegistry::Key* SimRegistry::key(RegistryKey handle, OpenKey** open) {
   if (open) *open = &it->second;
   auto k = keys_.find(it->second.id);
   return k == keys_.end() ? nullptr : &k->second;
+}
+
+SimRegistry::Key* SimRegistry::writableKey(RegistryKey handle, RegistryResult& error) {
+  OpenKey* open = nullptr;
+  Key* k = key(handle, &open);
+  error = !k                                     ? kRegistryNotFound
+          : open->access == RegistryAccess::Read ? kRegistryAccessDenied
+                                                 : k->writeResult;
+  return error == kRegistrySuccess ? k : nullptr;
 }
 
 RegistryResult SimRegistry::openKey(RegistryRoot root, const std::string& path,
@@ -61,22 +73,18 @@ void SimRegistry::closeKey(RegistryKey handle) {
 RegistryResult SimRegistry::setString(RegistryKey handle, const std::string& name,
                                       const std::string& text) {
   calls_.push_back("setString " + name);
-  OpenKey* open = nullptr;
-  Key* k = key(handle, &open);
-  if (!k) return kRegistryNotFound;
-  if (open->access == RegistryAccess::Read) return kRegistryAccessDenied;
-  if (k->writeResult != kRegistrySuccess) return k->writeResult;
+  RegistryResult error = kRegistrySuccess;
+  Key* k = writableKey(handle, error);
+  if (!k) return error;
   k->values[lower(name)] = {RegistryType::String, text};
   return kRegistrySuccess;
 }
 
 RegistryResult SimRegistry::deleteValue(RegistryKey handle, const std::string& name) {
   calls_.push_back("deleteValue " + name);
-  OpenKey* open = nullptr;
-  Key* k = key(handle, &open);
-  if (!k) return kRegistryNotFound;
-  if (open->access == RegistryAccess::Read) return kRegistryAccessDenied;
-  if (k->writeResult != kRegistrySuccess) return k->writeResult;
+  RegistryResult error = kRegistrySuccess;
+  Key* k = writableKey(handle, error);
+  if (!k) return error;
   return k->values.erase(lower(name)) ? kRegistrySuccess : kRegistryNotFound;
 }
 

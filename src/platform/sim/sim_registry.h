@@ -56,6 +56,8 @@ class SimRegistry : public Registry {
   };
   static std::string keyId(RegistryRoot root, const std::string& path);
   Key* key(RegistryKey handle, OpenKey** open = nullptr);
+  // The key behind a handle opened for writing; else null with `error` set.
+  Key* writableKey(RegistryKey handle, RegistryResult& error);
 
   std::map<std::string, Key> keys_;  // by keyId
   std::map<RegistryKey, OpenKey> open_;

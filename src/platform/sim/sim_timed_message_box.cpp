@@ -4,7 +4,7 @@ MessageBoxAnswer SimTimedMessageBox::show(WindowHandle owner, const std::string&
                                           const std::string& caption, MessageBoxKind kind,
                                           std::uint32_t timeoutMs) {
   std::lock_guard lock(mutex_);
-  boxes_.push_back({owner, text, caption, kind, timeoutMs});
+  boxes_.push_back({{owner, text, caption, kind}, timeoutMs});
   return MessageBoxAnswer::TimedOut;
 }
 

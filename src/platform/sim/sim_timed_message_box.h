@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/sim_user_interface.h"
 #include "platform/user_interface.h"
 
 // Records every timed box and answers as if it had timed out.
 class SimTimedMessageBox : public TimedMessageBox {
  public:
-  struct Box {
-    WindowHandle owner;
-    std::string text;
-    std::string caption;
-    MessageBoxKind kind;
+  struct Box : SimUserInterface::Box {
     std::uint32_t timeoutMs;
   };
 
