@@ -4,8 +4,11 @@
 // entry point or by a test fixture.
 
 #include "platform/clock.h"
+#include "platform/displays.h"
 #include "platform/file_system.h"
 #include "platform/image_decoder.h"
+#include "platform/registry.h"
+#include "platform/screen.h"
 #include "platform/system_info.h"
 #include "platform/user_interface.h"
 
@@ -15,6 +18,9 @@ struct Platform {
   SystemInfo* system = nullptr;
   UserInterface* ui = nullptr;
   ImageDecoder* images = nullptr;
+  DisplaySettings* displays = nullptr;
+  Screen* screen = nullptr;
+  Registry* registry = nullptr;
 };
 
 // Installs `p` (which must outlive its use); nullptr uninstalls.

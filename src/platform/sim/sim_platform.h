@@ -3,8 +3,12 @@
 #include "platform/platform.h"
 #include "platform/posix/png_decoder.h"
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_file_system.h"
+#include "platform/sim/sim_registry.h"
+#include "platform/sim/sim_screen.h"
 #include "platform/sim/sim_system_info.h"
+#include "platform/sim/sim_timed_message_box.h"
 #include "platform/sim/sim_user_interface.h"
 
 // The whole simulated platform; installs itself for its lifetime.
@@ -20,6 +24,11 @@ class SimPlatform {
   SimSystemInfo system;
   SimUserInterface ui;
   PngDecoder images;
+  SimDisplays displays;
+  SimScreen screen{displays};
+  SimRegistry registry;
+  // Not bound: a test points session().messageBoxTimeout at it when it wants one.
+  SimTimedMessageBox timedBox;
 
  private:
   Platform ports_;
