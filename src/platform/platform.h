@@ -4,8 +4,11 @@
 // entry point or by a test fixture.
 
 #include "platform/clock.h"
+#include "platform/displays.h"
 #include "platform/file_system.h"
 #include "platform/image_decoder.h"
+#include "platform/registry.h"
+#include "platform/screen.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "platform/user_interface.h"
@@ -17,6 +20,9 @@ struct Platform {
   SystemInfo* system = nullptr;
   UserInterface* ui = nullptr;
   ImageDecoder* images = nullptr;
+  DisplaySettings* displays = nullptr;
+  Screen* screen = nullptr;
+  Registry* registry = nullptr;
   WindowSystem* windows = nullptr;
   Threads* threads = nullptr;
 };

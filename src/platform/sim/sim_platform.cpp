@@ -1,5 +1,11 @@
 #include "platform/sim/sim_platform.h"
 
-SimPlatform::SimPlatform() : ports_{&clock, &files, &system, &ui, &images, &windows, &threads} { installPlatform(&ports_); }
+SimPlatform::SimPlatform()
+    : ports_{&clock,    &files,    &system,  &ui,      &images,
+             &displays, &screen,   &registry, &windows, &threads} {
+  installPlatform(&ports_);
+  // Mouse input moves the pointer that screen copies draw.
+  windows.pointerMoved = [this](int x, int y) { screen.setCursorPosition(x, y); };
+}
 
 SimPlatform::~SimPlatform() { installPlatform(nullptr); }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "common/session_state.h"
+#include "platform/screen.h"
+
+// True when a bottom-up 24-bit picture of w x h fits the allocated `captureBuffer`.
+inline bool fitsCaptureBuffer(int w, int h) {
+  return session().captureBuffer && w > 0 && h > 0 &&
+         pictureStride(w) * static_cast<std::size_t>(h) <= kCaptureBufferSize;
+}
+
+// The whole of `captureBuffer`; empty before the buffers are allocated.
+inline std::span<std::uint8_t> captureSpan() {
+  std::uint8_t* data = session().captureBuffer.get();
+  return data ? std::span<std::uint8_t>(data, kCaptureBufferSize) : std::span<std::uint8_t>();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// Display devices and their settings: which displays exist, their modes, and the
+// changes that attach, detach and resize them.
+
+#include <cstdint>
+#include <string>
+
+#include "common/display_mode.h"
+
+struct DisplayDevice {
+  std::string name;          // the device's own name, used to address it
+  std::string deviceString;  // its description, e.g. "USB Graphics Adapter"
+  bool primary = false;
+  bool attached = false;  // part of the desktop
+};
+
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Flags of a change, with the platform's values.
+inline constexpr std::uint32_t kChangeUpdateRegistry = 0x00000001;  // store the change
+inline constexpr std::uint32_t kChangeGlobal = 0x00000008;          // store it for all users
+inline constexpr std::uint32_t kChangeNoReset = 0x10000000;  // store now, apply at the global apply
+inline constexpr std::uint32_t kChangeReset = 0x40000000;    // apply even when nothing differs
+
+// Results of a change: 0 success, negative a refusal.
+using DisplayChangeResult = std::int32_t;
+inline constexpr DisplayChangeResult kDisplayChangeSuccessful = 0;
+inline constexpr DisplayChangeResult kDisplayChangeFailed = -1;
+inline constexpr DisplayChangeResult kDisplayChangeBadMode = -2;
+inline constexpr DisplayChangeResult kDisplayChangeBadFlags = -4;
+inline constexpr DisplayChangeResult kDisplayChangeBadParam = -5;
+
+class DisplaySettings {
+ public:
+  virtual ~DisplaySettings() = default;
+  // The device with this index, counting from 0; false once none remain.
+  virtual bool enumDevice(std::uint32_t index, DisplayDevice& out) = 0;
+  // The device's current mode (size, depth, position); false when it has none.
+  virtual bool currentMode(const std::string& device, DisplayMode& out) = 0;
+  // The device's mode with this index; false after the last one.
+  virtual bool enumMode(const std::string& device, std::uint32_t index, DisplayMode& out) = 0;
+  // A change for one device; only the fields set in `mode` change.
+  virtual DisplayChangeResult changeDevice(const std::string& device, const DisplayMode& mode,
+                                           std::uint32_t flags) = 0;
+  // A dynamic change of the primary screen, not stored.
+  virtual DisplayChangeResult changePrimary(const DisplayMode& mode) = 0;
+  // Applies every stored change and returns every display to its stored mode.
+  virtual DisplayChangeResult applyStored() = 0;
+  // The primary screen's current size.
+  virtual ScreenSize primarySize() = 0;
+};

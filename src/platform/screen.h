@@ -1,0 +1,83 @@
+#pragma once
+
+// Screen copies and the pointer: a copy of one display's pixels into a bitmap,
+// its retrieval as a 24-bit picture, and the cursor's position and image.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// A display context or a bitmap; 0 means none. Every one made is released.
+using ScreenObject = std::uintptr_t;
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// A bitmap's own pixels, 0x00RRGGBB, rows top-down, `width` pixels apart.
+struct BitmapPixels {
+  std::uint32_t* data = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+// The retrieved picture: 24 bits per pixel (blue, green, red), uncompressed,
+// rows bottom-up, each row rounded up to a multiple of 4 bytes.
+struct PictureDescription {
+  int width = 0;
+  int height = 0;
+};
+
+// Bytes between two rows of a 24-bit picture of this width.
+constexpr std::size_t pictureStride(int width) {
+  return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+}
+
+// The cursor at its default size. Monochrome: AND and XOR planes, 1 bit per
+// pixel, the most significant bit the leftmost. Colour: the AND plane and a
+// 0xAARRGGBB image, alpha meaningful only when `hasAlpha`.
+struct CursorImage {
+  static constexpr int kMaxSide = 64;
+  static constexpr int kPlaneRowBytes = kMaxSide / 8;
+
+  int width = 0;
+  int height = 0;
+  int hotX = 0;
+  int hotY = 0;
+  bool hasColour = false;
+  bool hasAlpha = false;
+  std::array<std::uint8_t, kPlaneRowBytes * kMaxSide> andPlane{};
+  std::array<std::uint8_t, kPlaneRowBytes * kMaxSide> xorPlane{};
+  std::array<std::uint32_t, kMaxSide * kMaxSide> colour{};
+
+  static bool bit(const std::array<std::uint8_t, kPlaneRowBytes * kMaxSide>& plane, int x, int y) {
+    return (plane[y * kPlaneRowBytes + x / 8] >> (7 - x % 8)) & 1;
+  }
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // A context on the named display; 0 when it cannot be made.
+  virtual ScreenObject openDisplay(const std::string& deviceName) = 0;
+  // A bitmap of this size, compatible with the display; 0 when it cannot be made.
+  virtual ScreenObject createBitmap(ScreenObject display, int width, int height) = 0;
+  // Copies the whole display into the bitmap at its top-left corner, layered
+  // windows included; false on failure.
+  virtual bool copyDisplay(ScreenObject display, ScreenObject bitmap) = 0;
+  // The bitmap's pixels, to draw into; data is null for no bitmap.
+  virtual BitmapPixels pixels(ScreenObject bitmap) = 0;
+  // Writes `lines` lines of the described picture, from bottom-up line
+  // `firstLine`, into `dest`; the picture and the bitmap are aligned at their
+  // top-left corners and only pixels present in both are written. Returns the
+  // lines written, 0 on failure.
+  virtual int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine,
+                       int lines, std::span<std::uint8_t> dest) = 0;
+  virtual void release(ScreenObject object) = 0;
+  // The pointer in desktop coordinates.
+  virtual Point cursorPosition() = 0;
+  // The current cursor; false when it cannot be had.
+  virtual bool currentCursor(CursorImage& out) = 0;
+};

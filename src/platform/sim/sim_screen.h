@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/sim/sim_displays.h"
+
+// Screen copies from the pictures of SimDisplays, with the platform's rules: a
+// copy fills the bitmap from its top-left corner, a retrieval aligns picture and
+// bitmap at their top-left corners and writes only where both exist. Keeps
+// every object made until it is released, records every call, and refuses a
+// retrieval that would not fit the buffer it is given.
+class SimScreen : public Screen {
+ public:
+  // Operations a test can make fail.
+  struct Failures {
+    bool openDisplay = false;
+    bool createBitmap = false;
+    bool copyDisplay = false;
+    bool retrieve = false;
+    bool cursor = false;
+  };
+
+  explicit SimScreen(SimDisplays& displays);
+
+  ScreenObject openDisplay(const std::string& deviceName) override;
+  ScreenObject createBitmap(ScreenObject display, int width, int height) override;
+  bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
+  BitmapPixels pixels(ScreenObject bitmap) override;
+  int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine, int lines,
+               std::span<std::uint8_t> dest) override;
+  void release(ScreenObject object) override;
+  Point cursorPosition() override;
+  bool currentCursor(CursorImage& out) override;
+
+  void setCursorPosition(int x, int y) { cursorPos_ = {x, y}; }
+  void setCursor(const CursorImage& c) { cursor_ = c; }
+
+  Failures fail;
+
+  std::size_t liveObjects() const { return objects_.size(); }
+  int objectsMade() const { return made_; }
+  // Releases of objects that were not live.
+  int strayReleases() const { return strayReleases_; }
+  // Retrievals refused because the buffer was too small.
+  int overruns() const { return overruns_; }
+  const std::vector<std::string>& calls() const { return calls_; }
+
+ private:
+  struct Object {
+    bool display = false;
+    std::string device;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  Object* object(ScreenObject handle, bool display);
+
+  SimDisplays& displays_;
+  std::map<ScreenObject, Object> objects_;
+  ScreenObject nextHandle_ = 0x100;
+  int made_ = 0;
+  int strayReleases_ = 0;
+  int overruns_ = 0;
+  Point cursorPos_;
+  CursorImage cursor_;
+  std::vector<std::string> calls_;
+};
