@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace {
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
@@ -33,6 +34,7 @@ int SimWindowSystem::runModal(const DialogTemplate& dialog, WindowHandle,
 }
 
 void SimWindowSystem::endDialog(WindowHandle window, int result) {
+  endings_.push_back("endDialog " + std::to_string(result));
   if (Window* w = find(window)) {
     w->result = result;
     w->visible = false;
@@ -127,7 +129,10 @@ TimerId SimWindowSystem::setTimer(WindowHandle window, TimerId id, std::uint32_t
   return id;
 }
 
-bool SimWindowSystem::killTimer(WindowHandle window, TimerId id) { return timers_.kill(window, id); }
+bool SimWindowSystem::killTimer(WindowHandle window, TimerId id) {
+  endings_.push_back("killTimer " + std::to_string(id));
+  return timers_.kill(window, id);
+}
 
 std::uint32_t SimWindowSystem::timerPeriod(WindowHandle window, TimerId id) const {
   return timers_.period(window, id);
@@ -143,6 +148,7 @@ bool SimWindowSystem::registerHotKey(WindowHandle window, int id, std::uint32_t 
 }
 
 bool SimWindowSystem::unregisterHotKey(WindowHandle window, int id) {
+  endings_.push_back("unregisterHotKey " + std::to_string(id));
   return hotKeys_.erase({window, id}) == 1;
 }
 
@@ -165,6 +171,7 @@ HookHandle SimWindowSystem::installKeyboardHook(KeyboardHookProc procedure) {
 }
 
 bool SimWindowSystem::removeHook(HookHandle hook) {
+  endings_.push_back("removeHook");
   return std::erase_if(hooks_, [hook](const Hook& h) { return h.handle == hook; }) == 1;
 }
 
@@ -213,6 +220,7 @@ bool SimWindowSystem::addTrayIcon(const TrayIcon& icon) {
 }
 
 bool SimWindowSystem::deleteTrayIcon(const TrayIcon& icon) {
+  endings_.push_back("deleteTrayIcon " + std::to_string(icon.id));
   return std::erase_if(tray_, [&](const TrayIcon& t) {
            return t.owner == icon.owner && t.id == icon.id;
          }) == 1;
@@ -235,6 +243,7 @@ void SimWindowSystem::cursorPosition(int& x, int& y) {
 }
 
 bool SimWindowSystem::setMouseSonar(bool on) {
+  endings_.push_back(on ? "setMouseSonar on" : "setMouseSonar off");
   mouseSonar_ = on;
   return true;
 }

@@ -132,6 +132,10 @@ class SimWindowSystem : public WindowSystem {
   std::optional<bool> mouseSonar() const { return mouseSonar_; }
   // Hooks that fail to install from now on.
   void refuseHooks(bool refuse) { refuseHooks_ = refuse; }
+  // The calls that undo or end something, in order: "killTimer 112",
+  // "unregisterHotKey 144", "removeHook", "deleteTrayIcon 138",
+  // "setMouseSonar off", "endDialog 2".
+  const std::vector<std::string>& endings() const { return endings_; }
   // Told of every pointer movement that mouse input makes.
   std::function<void(int x, int y)> pointerMoved;
 
@@ -193,4 +197,5 @@ class SimWindowSystem : public WindowSystem {
   int cursorX_ = 0;
   int cursorY_ = 0;
   std::optional<bool> mouseSonar_;
+  std::vector<std::string> endings_;
 };
