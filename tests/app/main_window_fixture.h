@@ -18,10 +18,12 @@
 #include "panelview/png_gray.h"
 #include "support/session_fixture.h"
 
+// The panel's device-interface name.
+inline constexpr const char* kPanelName =
+    "\\\\?\\USB#VID_0312&PID_000A#6&2f1c&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+
 class MainWindowTest : public SessionTest {
  protected:
-  static constexpr const char* kPanelName =
-      "\\\\?\\USB#VID_0312&PID_000A#6&2f1c&0&1#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
 
   MainWindowTest() {
     std::ofstream(path("installFlag")) << "";
