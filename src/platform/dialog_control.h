@@ -5,6 +5,8 @@
 
 #include <string>
 
+enum class CheckState { Unchecked, Checked, Indeterminate };
+
 class DialogControl {
  public:
   virtual ~DialogControl() = default;
@@ -14,8 +16,11 @@ class DialogControl {
   virtual void setEnabled(bool enabled) = 0;
   virtual bool shown() const = 0;
   virtual void setShown(bool shown) = 0;
-  virtual bool checked() const = 0;
-  virtual void setChecked(bool checked) = 0;
+  // Check boxes and radio buttons; only a three-state box is ever indeterminate.
+  virtual CheckState checkState() const = 0;
+  virtual void setCheckState(CheckState state) = 0;
+  bool checked() const { return checkState() == CheckState::Checked; }
+  void setChecked(bool checked) { setCheckState(checked ? CheckState::Checked : CheckState::Unchecked); }
   virtual void setSliderRange(int min, int max) = 0;
   virtual int sliderPosition() const = 0;
   virtual void setSliderPosition(int position) = 0;

@@ -6,7 +6,23 @@
 #include <string>
 #include <vector>
 
-enum class ControlKind { Label, PushButton, CheckBox, RadioButton, Edit, Slider, GroupBox };
+// Check boxes and radio buttons change their own state when clicked, as the
+// platform's automatic kinds do: a box toggles, a three-state box cycles
+// unchecked, checked, indeterminate, and a radio button checks itself and
+// unchecks the other radio buttons of its group.
+enum class ControlKind {
+  Label,
+  PushButton,
+  CheckBox,
+  ThreeStateCheckBox,
+  RadioButton,
+  Edit,
+  Slider,
+  GroupBox
+};
+
+// The id of labels nothing refers to.
+inline constexpr int kIdStatic = -1;
 
 struct ControlTemplate {
   int id = 0;
@@ -16,6 +32,8 @@ struct ControlTemplate {
   int y = 0;
   int width = 0;
   int height = 0;
+  // Starts a group, which runs to the next control that starts one.
+  bool groupStart = false;
 };
 
 struct DialogTemplate {
@@ -28,4 +46,7 @@ struct DialogTemplate {
   // Shown by the platform once its start-up handler has returned.
   bool visible = false;
   std::vector<ControlTemplate> controls;
+  // A bitmap resource stretched over the whole client area (0: none); labels
+  // with kIdStatic show it through their background.
+  int backgroundBitmap = 0;
 };

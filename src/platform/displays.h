@@ -13,6 +13,7 @@ struct DisplayDevice {
   std::string deviceString;  // its description, e.g. "USB Graphics Adapter"
   bool primary = false;
   bool attached = false;  // part of the desktop
+  std::string deviceId;   // the adapter's hardware id
 };
 
 struct ScreenSize {

@@ -9,6 +9,8 @@
 #include "platform/image_decoder.h"
 #include "platform/registry.h"
 #include "platform/screen.h"
+#include "platform/setup_services.h"
+#include "platform/synthetic_input.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "platform/user_interface.h"
@@ -25,6 +27,8 @@ struct Platform {
   Registry* registry = nullptr;
   WindowSystem* windows = nullptr;
   Threads* threads = nullptr;
+  SetupServices* setup = nullptr;
+  SyntheticInput* input = nullptr;
 };
 
 // Installs `p` (which must outlive its use); nullptr uninstalls.

@@ -15,6 +15,8 @@ using LParam = std::intptr_t;
 
 inline constexpr MessageId kMsgInitDialog = 0x0110;
 inline constexpr MessageId kMsgCommand = 0x0111;
+// A control's notification: wParam the control's id, lParam the code.
+inline constexpr MessageId kMsgNotify = 0x004E;
 inline constexpr MessageId kMsgTimer = 0x0113;
 inline constexpr MessageId kMsgHotKey = 0x0312;
 inline constexpr MessageId kMsgMouseMove = 0x0200;
@@ -65,3 +67,14 @@ class WindowProcedure {
 
 // The command id carried by a kMsgCommand's wParam.
 constexpr int commandId(WParam wParam) { return static_cast<int>(wParam & 0xFFFF); }
+// The control's notification code carried by a kMsgCommand's wParam.
+constexpr int notifyCode(WParam wParam) { return static_cast<int>((wParam >> 16) & 0xFFFF); }
+constexpr WParam makeCommand(int id, int code) {
+  return (static_cast<WParam>(code & 0xFFFF) << 16) | static_cast<WParam>(id & 0xFFFF);
+}
+
+// Notification codes: a click, an edit's changed text (in kMsgCommand), and a
+// control about to be drawn (in kMsgNotify).
+inline constexpr int kBnClicked = 0;
+inline constexpr int kEnChange = 0x0300;
+inline constexpr LParam kNmCustomDraw = -12;

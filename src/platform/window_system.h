@@ -7,7 +7,9 @@
 // a backend converts at its edge. UI thread only.
 
 #include <cstdint>
+#include <string>
 
+#include "common/guid.h"
 #include "common/handles.h"
 #include "platform/dialog_control.h"
 #include "platform/dialog_template.h"
@@ -18,15 +20,8 @@
 // The hotkey's modifier keys.
 inline constexpr std::uint32_t kModAlt = 0x0001;
 
-// A class of device interfaces, as the platform's 128-bit identifier.
-struct InterfaceClass {
-  std::uint32_t data1 = 0;
-  std::uint16_t data2 = 0;
-  std::uint16_t data3 = 0;
-  std::uint8_t data4[8] = {};
-
-  friend bool operator==(const InterfaceClass&, const InterfaceClass&) = default;
-};
+// A class of device interfaces.
+using InterfaceClass = Guid;
 
 using TimerId = std::uintptr_t;             // 0 means none
 using DeviceNotifyHandle = std::uintptr_t;  // 0 means none
@@ -40,11 +35,17 @@ class WindowSystem {
   // messages until endDialog; returns endDialog's result.
   virtual int runModal(const DialogTemplate& dialog, WindowHandle owner,
                        WindowProcedure& procedure) = 0;
+  // Makes the dialog's window and controls, owned by `owner`, and calls its
+  // procedure with kMsgInitDialog; its messages then come through the loop
+  // already running. The window goes with its owner. 0 on failure.
+  virtual WindowHandle createModeless(const DialogTemplate& dialog, WindowHandle owner,
+                                      WindowProcedure& procedure) = 0;
   // Ends the modal loop of `window`, which then returns `result`.
   virtual void endDialog(WindowHandle window, int result) = 0;
   // A control of the window; nullptr when the window has none with that id.
   virtual DialogControl* control(WindowHandle window, int id) = 0;
   virtual void showWindow(WindowHandle window, bool show) = 0;
+  virtual void setCaption(WindowHandle window, const std::string& caption) = 0;
   // Both icon sizes.
   virtual void setWindowIcon(WindowHandle window, int iconResource) = 0;
   virtual void setForegroundWindow(WindowHandle window) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -12,7 +13,9 @@ class PosixThreads : public Threads {
  public:
   ~PosixThreads() override;
   ThreadHandle start(std::function<void()> body) override;
+  void join(ThreadHandle thread) override;
 
  private:
-  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;  // handle n is threads_[n - 1]
 };

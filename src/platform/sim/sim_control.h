@@ -17,8 +17,8 @@ class SimControl : public DialogControl {
   void setEnabled(bool enabled) override { enabled_ = enabled; }
   bool shown() const override { return shown_; }
   void setShown(bool shown) override { shown_ = shown; }
-  bool checked() const override { return checked_; }
-  void setChecked(bool checked) override { checked_ = checked; }
+  CheckState checkState() const override { return state_; }
+  void setCheckState(CheckState state) override { state_ = state; }
   void setSliderRange(int min, int max) override;
   int sliderPosition() const override { return position_; }
   void setSliderPosition(int position) override;
@@ -32,7 +32,7 @@ class SimControl : public DialogControl {
   std::string text_;
   bool enabled_ = true;
   bool shown_ = true;
-  bool checked_ = false;
+  CheckState state_ = CheckState::Unchecked;
   int min_ = 0;
   int max_ = 100;
   int position_ = 0;

@@ -67,8 +67,11 @@ SimDisplays::SimDisplays() {
       kPrimaryName, "Standard Display Adapter", true,
       modeList({{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}, {1920, 1080}}, {16, 32}));
   setSize(kPrimaryName, 1920, 1080);
-  addDevice(kMirrorName, kMirrorString, false,
-            modeList({{800, 600}, {600, 800}, {1600, 1200}, {1200, 1600}}));
+  addDevice(kMirrorName, kMirrorString, false, mirrorModes()).deviceId = kMirrorDeviceId;
+}
+
+std::vector<DisplayMode> SimDisplays::mirrorModes() {
+  return modeList({{800, 600}, {600, 800}, {1600, 1200}, {1200, 1600}});
 }
 
 std::vector<DisplayMode> SimDisplays::modeList(const std::vector<std::pair<int, int>>& sizes,
@@ -170,7 +173,7 @@ bool SimDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
   calls_.push_back("enumDevice " + std::to_string(index));
   if (index >= devices_.size()) return false;
   const Device& d = devices_[index];
-  out = {d.name, d.deviceString, d.primary, d.current.attached};
+  out = {d.name, d.deviceString, d.primary, d.current.attached, d.deviceId};
   return true;
 }
 

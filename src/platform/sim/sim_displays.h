@@ -29,6 +29,7 @@ class SimDisplays : public DisplaySettings {
   struct Device {
     std::string name;
     std::string deviceString;
+    std::string deviceId;
     bool primary = false;
     std::vector<DisplayMode> modes;
     Settings current;
@@ -40,8 +41,9 @@ class SimDisplays : public DisplaySettings {
   static constexpr const char* kPrimaryName = "DISPLAY1";
   static constexpr const char* kMirrorName = "DISPLAY2";
   static constexpr const char* kMirrorString = "USB Graphics Adapter";
+  static constexpr const char* kMirrorDeviceId = "Veldspan";
 
-  // A primary at 1920 x 1080 and the detached mirror device.
+  // A primary at 1920 x 1080 and the detached mirror device, installed.
   SimDisplays();
 
   bool enumDevice(std::uint32_t index, DisplayDevice& out) override;
@@ -56,6 +58,9 @@ class SimDisplays : public DisplaySettings {
   // Modes of every size in every depth, in that order.
   static std::vector<DisplayMode> modeList(const std::vector<std::pair<int, int>>& sizes,
                                            const std::vector<int>& depths = {32});
+
+  // The panel sizes, which the mirror device offers.
+  static std::vector<DisplayMode> mirrorModes();
 
   void clearDevices();
   void removeDevice(const std::string& name);

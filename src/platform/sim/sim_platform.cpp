@@ -2,7 +2,7 @@
 
 SimPlatform::SimPlatform()
     : ports_{&clock,    &files,    &system,  &ui,      &images,
-             &displays, &screen,   &registry, &windows, &threads} {
+             &displays, &screen,   &registry, &windows, &threads, &setup, &input} {
   installPlatform(&ports_);
   // Mouse input moves the pointer that screen copies draw.
   windows.pointerMoved = [this](int x, int y) { screen.setCursorPosition(x, y); };

@@ -7,6 +7,8 @@
 #include "platform/sim/sim_file_system.h"
 #include "platform/sim/sim_registry.h"
 #include "platform/sim/sim_screen.h"
+#include "platform/sim/sim_setup_services.h"
+#include "platform/sim/sim_synthetic_input.h"
 #include "platform/sim/sim_system_info.h"
 #include "platform/sim/sim_timed_message_box.h"
 #include "platform/sim/sim_threads.h"
@@ -35,6 +37,8 @@ class SimPlatform {
   // The event loop waits on the virtual clock.
   SimWindowSystem windows{clock, [this](std::uint32_t ms) { clock.advance(ms); }};
   SimThreads threads;
+  SimSetupServices setup{registry, displays};
+  SimSyntheticInput input;
 
  private:
   Platform ports_;

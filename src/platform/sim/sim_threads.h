@@ -10,8 +10,12 @@
 class SimThreads : public Threads {
  public:
   ThreadHandle start(std::function<void()> body) override;
+  // A body never run counts as returned.
+  void join(ThreadHandle thread) override { joined_.push_back(thread); }
   std::size_t started() const { return bodies_.size(); }
+  const std::vector<ThreadHandle>& joined() const { return joined_; }
 
  private:
   std::vector<std::function<void()>> bodies_;
+  std::vector<ThreadHandle> joined_;
 };

@@ -11,14 +11,22 @@ constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 SimWindowSystem::SimWindowSystem(Clock& clock, std::function<void(std::uint32_t)> wait)
     : clock_(clock), wait_(std::move(wait)) {}
 
-int SimWindowSystem::runModal(const DialogTemplate& dialog, WindowHandle,
-                               WindowProcedure& procedure) {
+WindowHandle SimWindowSystem::create(const DialogTemplate& dialog, WindowHandle owner,
+                                     WindowProcedure& procedure) {
   const WindowHandle handle = nextWindow_;
   nextWindow_ += 0x10;
   Window& w = windows_[handle];
   w.source = dialog;
   w.procedure = &procedure;
+  w.owner = owner;
+  w.caption = dialog.caption;
   for (const ControlTemplate& c : dialog.controls) w.controls[c.id] = std::make_unique<SimControl>(c);
+  return handle;
+}
+
+int SimWindowSystem::runModal(const DialogTemplate& dialog, WindowHandle owner,
+                               WindowProcedure& procedure) {
+  const WindowHandle handle = create(dialog, owner, procedure);
   inLoop_.push_back(handle);
 
   procedure.windowProc(handle, kMsgInitDialog, 0, 0);
@@ -31,6 +39,14 @@ int SimWindowSystem::runModal(const DialogTemplate& dialog, WindowHandle,
   if (!result) return kEventsExhausted;
   destroy(handle);
   return *result;
+}
+
+WindowHandle SimWindowSystem::createModeless(const DialogTemplate& dialog, WindowHandle owner,
+                                             WindowProcedure& procedure) {
+  const WindowHandle handle = create(dialog, owner, procedure);
+  procedure.windowProc(handle, kMsgInitDialog, 0, 0);
+  if (dialog.visible) windows_.at(handle).visible = true;
+  return handle;
 }
 
 void SimWindowSystem::endDialog(WindowHandle window, int result) {
@@ -52,6 +68,23 @@ SimControl* SimWindowSystem::simControl(WindowHandle window, int id) {
 
 void SimWindowSystem::showWindow(WindowHandle window, bool show) {
   if (Window* w = find(window)) w->visible = show;
+}
+
+void SimWindowSystem::setCaption(WindowHandle window, const std::string& caption) {
+  if (Window* w = find(window)) w->caption = caption;
+}
+
+std::string SimWindowSystem::caption(WindowHandle window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? std::string() : it->second.caption;
+}
+
+WindowHandle SimWindowSystem::findWindow(int resourceId) const {
+  WindowHandle found = 0;
+  for (const auto& [handle, w] : windows_) {
+    if (w.source.resourceId == resourceId && !w.result) found = handle;
+  }
+  return found;
 }
 
 void SimWindowSystem::setWindowIcon(WindowHandle window, int iconResource) {
@@ -91,8 +124,57 @@ const DialogTemplate* SimWindowSystem::windowTemplate(WindowHandle window) const
 bool SimWindowSystem::click(WindowHandle window, int id) {
   SimControl* c = simControl(window, id);
   if (!c || !c->enabled() || !c->shown()) return false;
-  post(Message{window, kMsgCommand, static_cast<WParam>(id), 0, std::nullopt});
+  toggleCheck(window, c->source());
+  post(Message{window, kMsgCommand, makeCommand(id, kBnClicked), 0, std::nullopt});
   return true;
+}
+
+void SimWindowSystem::toggleCheck(WindowHandle window, const ControlTemplate& clicked) {
+  SimControl& c = *simControl(window, clicked.id);
+  switch (clicked.kind) {
+    case ControlKind::CheckBox:
+      c.setChecked(!c.checked());
+      return;
+    case ControlKind::ThreeStateCheckBox:
+      c.setCheckState(c.checkState() == CheckState::Unchecked ? CheckState::Checked
+                      : c.checkState() == CheckState::Checked ? CheckState::Indeterminate
+                                                              : CheckState::Unchecked);
+      return;
+    case ControlKind::RadioButton:
+      break;
+    default:
+      return;
+  }
+  // The group around the clicked radio button, in template order.
+  const std::vector<ControlTemplate>& all = find(window)->source.controls;
+  auto at = std::find_if(all.begin(), all.end(), [&](const ControlTemplate& t) { return t.id == clicked.id; });
+  auto first = at;
+  while (first != all.begin() && !first->groupStart) --first;
+  auto last = at + 1;
+  while (last != all.end() && !last->groupStart) ++last;
+  for (auto it = first; it != last; ++it) {
+    if (it->kind == ControlKind::RadioButton) simControl(window, it->id)->setChecked(it->id == clicked.id);
+  }
+}
+
+bool SimWindowSystem::type(WindowHandle window, int id, const std::string& text) {
+  SimControl* c = simControl(window, id);
+  if (!c || c->source().kind != ControlKind::Edit || !c->enabled() || !c->shown()) return false;
+  c->setText(text);
+  post(Message{window, kMsgCommand, makeCommand(id, kEnChange), 0, std::nullopt});
+  return true;
+}
+
+bool SimWindowSystem::slide(WindowHandle window, int id, int position) {
+  SimControl* c = simControl(window, id);
+  if (!c || c->source().kind != ControlKind::Slider || !c->enabled() || !c->shown()) return false;
+  c->setSliderPosition(position);
+  redraw(window, id);
+  return true;
+}
+
+void SimWindowSystem::redraw(WindowHandle window, int id) {
+  post(Message{window, kMsgNotify, static_cast<WParam>(id), kNmCustomDraw, std::nullopt});
 }
 
 bool SimWindowSystem::clickTray(std::uint32_t iconId, std::uint32_t mouseMessage) {
@@ -108,6 +190,11 @@ SimWindowSystem::Window* SimWindowSystem::find(WindowHandle handle) {
 }
 
 void SimWindowSystem::destroy(WindowHandle handle) {
+  std::vector<WindowHandle> owned;
+  for (const auto& [h, w] : windows_) {
+    if (w.owner == handle) owned.push_back(h);
+  }
+  for (WindowHandle h : owned) destroy(h);
   timers_.killAll(handle);
   windows_.erase(handle);
 }

@@ -72,9 +72,12 @@ class SimWindowSystem : public WindowSystem {
 
   int runModal(const DialogTemplate& dialog, WindowHandle owner,
                WindowProcedure& procedure) override;
+  WindowHandle createModeless(const DialogTemplate& dialog, WindowHandle owner,
+                              WindowProcedure& procedure) override;
   void endDialog(WindowHandle window, int result) override;
   DialogControl* control(WindowHandle window, int id) override;
   void showWindow(WindowHandle window, bool show) override;
+  void setCaption(WindowHandle window, const std::string& caption) override;
   void setWindowIcon(WindowHandle window, int iconResource) override;
   void setForegroundWindow(WindowHandle window) override;
   WindowHandle foregroundWindow() override { return foreground_; }
@@ -114,10 +117,23 @@ class SimWindowSystem : public WindowSystem {
   bool isVisible(WindowHandle window) const;
   int windowIcon(WindowHandle window) const;
   const DialogTemplate* windowTemplate(WindowHandle window) const;
+  std::string caption(WindowHandle window) const;
+  // The newest open window made from this dialog resource; 0 when none.
+  WindowHandle findWindow(int resourceId) const;
   SimControl* simControl(WindowHandle window, int id);
   // Clicks the control as the user would: only an enabled, shown control
   // sends its command. False when it could not be clicked.
+  // Check boxes and radio buttons change their state first, as the
+  // platform's automatic kinds do.
   bool click(WindowHandle window, int id);
+  // Types `text` into an edit as the user would: it replaces the text and
+  // tells the window of the change. False when it could not be typed into.
+  bool type(WindowHandle window, int id, const std::string& text);
+  // Moves a slider as the user would drag it; it is drawn again.
+  bool slide(WindowHandle window, int id, int position);
+  // The control is drawn again (it got the focus, say): the window hears of
+  // it as a custom draw.
+  void redraw(WindowHandle window, int id);
   // A tray-icon mouse message to the icon's owner; false when there is no such icon.
   bool clickTray(std::uint32_t iconId, std::uint32_t mouseMessage);
 
@@ -143,6 +159,8 @@ class SimWindowSystem : public WindowSystem {
   struct Window {
     DialogTemplate source;
     WindowProcedure* procedure = nullptr;
+    WindowHandle owner = 0;
+    std::string caption;
     bool visible = false;
     int icon = 0;
     std::optional<int> result;
@@ -168,6 +186,9 @@ class SimWindowSystem : public WindowSystem {
   void dispatchMouse(const MouseInput& input);
   void dispatchKey(const KeyInput& input);
   Window* find(WindowHandle handle);
+  WindowHandle create(const DialogTemplate& dialog, WindowHandle owner, WindowProcedure& procedure);
+  void toggleCheck(WindowHandle window, const ControlTemplate& clicked);
+  // Destroys the window and every window it owns.
   void destroy(WindowHandle handle);
   // Destroys windows whose dialog ended outside a running modal loop.
   void reapEnded();
