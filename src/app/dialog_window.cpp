@@ -6,6 +6,10 @@ int DialogWindow::DoModal(WindowHandle owner) {
   return platform().windows->runModal(template_, owner, *this);
 }
 
+bool DialogWindow::Create(WindowHandle owner) {
+  return platform().windows->createModeless(template_, owner, *this) != 0;
+}
+
 LParam DialogWindow::windowProc(WindowHandle window, MessageId message, WParam wParam,
                                 LParam lParam) {
   switch (message) {
@@ -13,7 +17,9 @@ LParam DialogWindow::windowProc(WindowHandle window, MessageId message, WParam w
       m_hWnd = window;
       return OnInitDialog();
     case kMsgCommand:
-      if (commandId(wParam) == kIdOk) {
+      if (notifyCode(wParam) == kEnChange) {
+        OnEditChange(commandId(wParam));
+      } else if (commandId(wParam) == kIdOk) {
         OnOK();
       } else if (commandId(wParam) == kIdCancel) {
         OnCancel();
@@ -21,6 +27,8 @@ LParam DialogWindow::windowProc(WindowHandle window, MessageId message, WParam w
         OnCommand(commandId(wParam));
       }
       return 0;
+    case kMsgNotify:
+      return lParam == kNmCustomDraw ? OnCustomDraw(static_cast<int>(wParam)) : 0;
     case kMsgTimer:
       OnTimer(wParam);
       return 0;
@@ -46,3 +54,19 @@ void DialogWindow::EndDialog(int result) { platform().windows->endDialog(m_hWnd,
 DialogControl* DialogWindow::GetDlgItem(int id) { return platform().windows->control(m_hWnd, id); }
 
 void DialogWindow::ShowWindow(bool show) { platform().windows->showWindow(m_hWnd, show); }
+
+void DialogWindow::SetWindowText(const std::string& caption) {
+  platform().windows->setCaption(m_hWnd, caption);
+}
+
+void DialogWindow::SetTemplateTexts() {
+  SetWindowText(template_.caption);
+  for (const ControlTemplate& t : template_.controls) {
+    const bool named = t.id != kIdStatic && !t.text.empty();
+    if (!named || t.kind == ControlKind::Edit || t.kind == ControlKind::Slider) continue;
+    if (DialogControl* c = GetDlgItem(t.id)) {
+      c->setText(t.text);
+      c->setEnabled(true);
+    }
+  }
+}

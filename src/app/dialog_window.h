@@ -5,6 +5,8 @@
 // handlers below (its message map). Derived dialogs override the handlers they
 // need; the defaults do what the platform's own dialog does.
 
+#include <string>
+
 #include "common/handles.h"
 #include "platform/dialog_control.h"
 #include "platform/dialog_template.h"
@@ -16,6 +18,8 @@ class DialogWindow : public WindowProcedure {
 
   // Runs the dialog until EndDialog; returns EndDialog's result.
   int DoModal(WindowHandle owner = 0);
+  // Makes the dialog's window without a loop of its own; false on failure.
+  bool Create(WindowHandle owner);
   WindowHandle window() const { return m_hWnd; }
 
   LParam windowProc(WindowHandle window, MessageId message, WParam wParam, LParam lParam) override;
@@ -26,6 +30,10 @@ class DialogWindow : public WindowProcedure {
   virtual void OnCancel() { EndDialog(kIdCancel); }
   // False when the command is not this dialog's.
   virtual bool OnCommand(int) { return false; }
+  // The text of an edit changed.
+  virtual void OnEditChange(int) {}
+  // A control is about to be drawn; returns the notification's result.
+  virtual LParam OnCustomDraw(int) { return 0; }
   virtual void OnTimer(TimerId) {}
   virtual LParam OnHotKey(int) { return 0; }
   virtual void OnMouseMove() {}
@@ -39,6 +47,10 @@ class DialogWindow : public WindowProcedure {
   void EndDialog(int result);
   DialogControl* GetDlgItem(int id);
   void ShowWindow(bool show);
+  void SetWindowText(const std::string& caption);
+  // Gives the window its template's caption and every named label, button and
+  // box its template's text, enabling each.
+  void SetTemplateTexts();
 
   WindowHandle m_hWnd = 0;
 

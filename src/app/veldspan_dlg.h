@@ -6,6 +6,7 @@
 
 #include "app/dialog_window.h"
 #include "platform/tray_menu.h"
+#include "settings/advanced_setting_dlg.h"
 
 inline constexpr TimerId TIMER_MOUSE = 112;
 inline constexpr TimerId TIMER_CLEAR_BLUR = 128;
@@ -55,7 +56,6 @@ class CVeldspanDlg : public DialogWindow {
  private:
   void resetSession();
   void fillWindow();
-  bool installFlagPresent();
   void startWorker();
   void onArrival();
   void onRemoval();
@@ -63,6 +63,8 @@ class CVeldspanDlg : public DialogWindow {
   void showTrayMenu();
   TrayIcon trayIcon() const;
 
+  // One settings window for the whole run.
+  OVAdvancedSettingDlg settingDlg_;
   int icon_ = 0;
   ThreadHandle worker_ = 0;
   TimerId mouseTimer_ = 0;

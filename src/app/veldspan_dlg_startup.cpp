@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/bootup_image.h"
-#include "app/dialog_hooks.h"
 #include "app/input_hooks.h"
 #include "app/transfer_worker.h"
 #include "app/veldspan_dialog_template.h"
@@ -14,6 +13,8 @@
 #include "device/buffers.h"
 #include "device/device_link.h"
 #include "displaycfg/display_mode_control.h"
+#include "install/install_dlg.h"
+#include "install/install_marker.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "settings/parameter_file.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr const char* kName = "CVeldspanDlg::OnInitDialog";
-constexpr const char* kInstallFlag = "installFlag";
 constexpr std::uint32_t kMouseTimerMs = 100;
 constexpr std::uint32_t kBootupImagePauseMs = 1000;
 constexpr std::uint32_t kHotKeyC = 0x43;
@@ -77,9 +77,10 @@ bool CVeldspanDlg::OnInitDialog() {
     s.mainScreenModeSaved = 1;
   }
 
-  if (!installFlagPresent()) {
-    RunInstallDialog(m_hWnd);
-    if (!installFlagPresent()) {
+  if (!InstallMarkerPresent()) {
+    OVInstallDlg install;
+    install.DoModal(m_hWnd);
+    if (!InstallMarkerPresent()) {
       platform().ui->messageBox(m_hWnd, "安装Kelvaro 驱动失败!", "警告", MessageBoxKind::Ok);
     }
     EndDialog(kIdCancel);
@@ -160,13 +161,6 @@ void CVeldspanDlg::fillWindow() {
     c->setEnabled(OV_CheckMainScreenRes(1600, 1200) == kOk);
   }
   for (const ButtonText& b : kExtensionButtons) set(b.id, b.text, true);
-}
-
-bool CVeldspanDlg::installFlagPresent() {
-  std::FILE* f = platform().files->open(AppFilePath(kInstallFlag), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
 }
 
 void CVeldspanDlg::startWorker() {

@@ -1,13 +1,13 @@
 // The tray icon, its popup menu, and the commands that reach the main window
 // from the menu, its buttons and its keys.
 
-#include "app/dialog_hooks.h"
 #include "app/tray_menu_rules.h"
 #include "app/veldspan_dlg.h"
 #include "app/veldspan_resources.h"
 #include "common/session_state.h"
 #include "displaycfg/display_mode_control.h"
 #include "platform/platform.h"
+#include "settings/main_screen_mirror_configure.h"
 
 namespace {
 
@@ -96,11 +96,12 @@ void CVeldspanDlg::showTrayMenu() {
 }
 
 void CVeldspanDlg::OnMenuSettings() {
-  ShowAdvancedSettingDialog(m_hWnd);
+  settingDlg_.Show(m_hWnd);
   ToTray();
 }
 
 void CVeldspanDlg::OnMenuMirrorConfig() {
-  RunMainScreenMirrorDialog(m_hWnd);
+  OVMainScreenMirrorConfigure dialog;
+  dialog.DoModal(m_hWnd);
   ToTray();
 }

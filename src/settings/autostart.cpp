@@ -5,25 +5,13 @@
 #include "common/utf16_length.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "platform/scoped_registry_key.h"
 
 namespace {
 
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kValueName = "Kelvaro Driver";
 constexpr std::uint32_t kQueryBufferBytes = 2600;
-
-// Owns an open key and closes it on every path.
-class ScopedKey {
- public:
-  explicit ScopedKey(RegistryKey key) : key_(key) {}
-  ~ScopedKey() { platform().registry->closeKey(key_); }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-  RegistryKey get() const { return key_; }
-
- private:
-  RegistryKey key_;
-};
 
 // In quotes, so that a path with spaces is started as itself and not as a
 // program named by its first part.
@@ -40,7 +28,7 @@ void settingBootableMode(int enable) {
     return;
   RegistryResult result = kRegistrySuccess;
   {
-    ScopedKey key(handle);
+    ScopedRegistryKey key(handle);
     const std::string path = platform().files->modulePath();
     LogInfo("%s:file path name :%s, stringlength(%d).\n", kName, path.c_str(),
             static_cast<int>(Utf16Length(path) * 2));
@@ -64,7 +52,7 @@ int detectBootableMode() {
     LogError("%s:Cannot open reg key.\n", kName);
     return 0;
   }
-  ScopedKey key(handle);
+  ScopedRegistryKey key(handle);
   RegistryType type{};
   std::string data;
   const RegistryResult result =

@@ -1,0 +1,60 @@
+#include "install/install_dlg.h"
+
+#include "install/driver_installer.h"
+#include "install/install_dialog_template.h"
+#include "install/install_marker.h"
+#include "log/log.h"
+
+namespace {
+
+constexpr const char* kName = "OVInstallDlg::OnBnClickedButton1";
+constexpr const char* kFirstNotice = "注意:\n\n\n请确认Kelvaro已经连接到电脑, 否则可能出现驱动安装异常";
+constexpr const char* kSuccessNotice = "注意:\n\n\n已经成功安装驱动程序, 请稍候重启电脑.";
+constexpr const char* kFailureNotice = "失败!!!\n\n\n驱动程序安装失败，请重新安装程序.";
+
+}  // namespace
+
+OVInstallDlg::OVInstallDlg() : DialogWindow(InstallDialogTemplate()) {}
+
+bool OVInstallDlg::OnInitDialog() {
+  if (DialogControl* c = GetDlgItem(IDC_INSTALL_NOTICE)) c->setText(kFirstNotice);
+  if (DialogControl* c = GetDlgItem(kIdOk)) {
+    c->setText("取消");
+    c->setEnabled(true);
+  }
+  if (DialogControl* c = GetDlgItem(IDC_INSTALL_NEXT)) {
+    c->setText("下一步");
+    c->setEnabled(true);
+  }
+  SetWindowText("安装");
+  return true;
+}
+
+bool OVInstallDlg::OnCommand(int id) {
+  if (id != IDC_INSTALL_NEXT) return false;
+  OnBnClickedButton1();
+  return true;
+}
+
+void OVInstallDlg::OnBnClickedButton1() {
+  DialogControl* next = GetDlgItem(IDC_INSTALL_NEXT);
+  DialogControl* close = GetDlgItem(kIdOk);
+  DialogControl* notice = GetDlgItem(IDC_INSTALL_NOTICE);
+  if (next) next->setEnabled(false);
+  if (close) close->setEnabled(false);
+  if (!InstallMarkerPresent()) {
+    const ResultCode r = OV_installDriver();
+    if (r != kOk) {
+      LogError("%s:install driver failed error code(0x%.04x)\n", kName, r);
+      if (notice) notice->setText(kFailureNotice);
+    } else {
+      if (notice) notice->setText(kSuccessNotice);
+      CreateInstallMarker();
+      LogInfo("%s:install driver successed.\n", kName);
+    }
+  }
+  if (close) {
+    close->setText("确定");
+    close->setEnabled(true);
+  }
+}

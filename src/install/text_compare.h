@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cctype>
+#include <string_view>
+
+// Equal texts, letter case aside (ASCII letters).
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
