@@ -1,7 +1,9 @@
 #include "platform/posix/posix_threads.h"
 
-PosixThreads::~PosixThreads() {
-  for (std::thread& t : threads_) t.join();
+void PosixThreads::joinAll() {
+  for (std::thread& t : threads_) {
+    if (t.joinable()) t.join();
+  }
 }
 
 ThreadHandle PosixThreads::start(std::function<void()> body) {
