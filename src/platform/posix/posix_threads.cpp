@@ -1,7 +1,12 @@
 #include "platform/posix/posix_threads.h"
 
-PosixThreads::~PosixThreads() {
-  for (std::thread& t : threads_) {
+void PosixThreads::joinAll() {
+  std::vector<std::thread> all;
+  {
+    std::lock_guard lock(mutex_);
+    for (std::thread& t : threads_) all.push_back(std::move(t));
+  }
+  for (std::thread& t : all) {
     if (t.joinable()) t.join();
   }
 }

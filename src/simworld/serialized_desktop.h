@@ -1,0 +1,48 @@
+#pragma once
+
+// The sim's displays and screen serve one thread at a time, while the host
+// program uses them from the UI thread and the transfer worker, and the
+// simulated world repaints them. These pass every call through one lock that
+// the world takes too.
+
+#include <mutex>
+
+#include "platform/sim/sim_displays.h"
+#include "platform/sim/sim_screen.h"
+
+class SerializedDisplays : public DisplaySettings {
+ public:
+  SerializedDisplays(SimDisplays& displays, std::mutex& lock) : d_(displays), lock_(lock) {}
+
+  bool enumDevice(std::uint32_t index, DisplayDevice& out) override;
+  bool currentMode(const std::string& device, DisplayMode& out) override;
+  bool enumMode(const std::string& device, std::uint32_t index, DisplayMode& out) override;
+  DisplayChangeResult changeDevice(const std::string& device, const DisplayMode& mode,
+                                   std::uint32_t flags) override;
+  DisplayChangeResult changePrimary(const DisplayMode& mode) override;
+  DisplayChangeResult applyStored() override;
+  ScreenSize primarySize() override;
+
+ private:
+  SimDisplays& d_;
+  std::mutex& lock_;
+};
+
+class SerializedScreen : public Screen {
+ public:
+  SerializedScreen(SimScreen& screen, std::mutex& lock) : s_(screen), lock_(lock) {}
+
+  ScreenObject openDisplay(const std::string& deviceName) override;
+  ScreenObject createBitmap(ScreenObject display, int width, int height) override;
+  bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
+  BitmapPixels pixels(ScreenObject bitmap) override;
+  int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine, int lines,
+               std::span<std::uint8_t> dest) override;
+  void release(ScreenObject object) override;
+  Point cursorPosition() override;
+  bool currentCursor(CursorImage& out) override;
+
+ private:
+  SimScreen& s_;
+  std::mutex& lock_;
+};
