@@ -2,6 +2,8 @@
 // re-application of a saved mode pair.
 
 #include "app/veldspan_resources.h"
+#include "settings/advanced_setting_template.h"
+#include "settings/mirror_configure_template.h"
 #include "main_window_fixture.h"
 
 using ::testing::ElementsAre;
@@ -116,9 +118,33 @@ TEST_F(TrayTest, SettingsAndMirrorSettingsHideTheWindow) {
   startUp();
   for (int command : {ID_MENU_SETTINGS, ID_MENU_MIRROR_CONFIG}) {
     sim.windows.showWindow(dlg.window(), true);
-    message(kMsgCommand, static_cast<WParam>(command));
+    sim.windows.post(SimWindowSystem::Message{dlg.window(), kMsgCommand, static_cast<WParam>(command), 0,
+                                              std::nullopt});
+    // The mirror dialog is modal: the user closes it.
+    sim.windows.post(SimWindowSystem::Call{[this] {
+      if (WindowHandle mirror = sim.windows.findWindow(IDD_MAIN_SCREEN_MIRROR)) {
+        EXPECT_TRUE(sim.windows.click(mirror, kIdCancel));
+      }
+    }});
+    sim.windows.runUntilIdle();
+    EXPECT_EQ(sim.windows.findWindow(IDD_MAIN_SCREEN_MIRROR), 0u);
     EXPECT_FALSE(sim.windows.isVisible(dlg.window())) << command;
   }
+}
+
+TEST_F(TrayTest, ChoosingSettingsAgainShowsTheSameWindow) {
+  startUp();
+  message(kMsgCommand, ID_MENU_SETTINGS);
+  const WindowHandle settings = sim.windows.findWindow(IDD_ADVANCED_SETTING);
+  ASSERT_NE(settings, 0u);
+  EXPECT_TRUE(sim.windows.isVisible(settings));
+  ASSERT_TRUE(sim.windows.click(settings, kIdCancel));
+  sim.windows.runUntilIdle();
+  EXPECT_FALSE(sim.windows.isVisible(settings));
+
+  message(kMsgCommand, ID_MENU_SETTINGS);
+  EXPECT_EQ(sim.windows.findWindow(IDD_ADVANCED_SETTING), settings);
+  EXPECT_TRUE(sim.windows.isVisible(settings));
 }
 
 struct SavedPair {

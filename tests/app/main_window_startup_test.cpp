@@ -1,6 +1,7 @@
 #include "app/bootup_image.h"
 #include "app/transfer_worker.h"
 #include "app/veldspan_resources.h"
+#include "install/install_dialog_template.h"
 #include "main_window_fixture.h"
 
 using ::testing::ElementsAre;
@@ -77,9 +78,20 @@ TEST_F(StartUpTest, TheWindowOffersTheMirrorButtonsOnlyForSizesTheDisplayHas) {
   EXPECT_EQ(sim.windows.control(dlg.window(), IDC_EXTEND_1200X1600)->text(), "扩展 1200*1600");
 }
 
-TEST_F(StartUpTest, WithoutTheInstallationMarkerTheProgramEndsAfterTheFailureMessage) {
+// The install dialog's "取消" or "下一步", then its "确定".
+void answerInstallDialog(SimWindowSystem& windows, bool install) {
+  windows.post(SimWindowSystem::Call{[&windows, install] {
+    const WindowHandle dialog = windows.findWindow(IDD_INSTALL);
+    ASSERT_NE(dialog, 0u) << "the install dialog runs";
+    if (install) ASSERT_TRUE(windows.click(dialog, IDC_INSTALL_NEXT));
+    windows.post(SimWindowSystem::Call{[&windows, dialog] { ASSERT_TRUE(windows.click(dialog, kIdOk)); }});
+  }});
+}
+
+TEST_F(StartUpTest, WithoutTheInstallationMarkerACancelledInstallEndsAfterTheFailureMessage) {
   panelsim::plug();
   std::remove(path("installFlag").c_str());
+  answerInstallDialog(sim.windows, false);
   EXPECT_EQ(dlg.DoModal(), kIdCancel);
 
   const auto boxes = sim.ui.boxes();
@@ -89,6 +101,20 @@ TEST_F(StartUpTest, WithoutTheInstallationMarkerTheProgramEndsAfterTheFailureMes
   EXPECT_TRUE(panelsim::transcript(0).empty()) << "the panel is not opened";
   EXPECT_EQ(sim.threads.started(), 0u);
   EXPECT_TRUE(sim.windows.trayIcons().empty());
+}
+
+TEST_F(StartUpTest, AnInstallationAtTheFirstStartLeavesTheMarkerAndEndsTheProgram) {
+  std::remove(path("installFlag").c_str());
+  std::ofstream(path("Veldspan.inf")) << "[Version]\nClass = Display\n"
+                                         "ClassGuid = {4D36E968-E325-11CE-BFC1-08002BE10318}\n"
+                                         "[Models]\n%Desc% = Install, Veldspan\n";
+  sim.displays.removeDevice(SimDisplays::kMirrorName);
+  answerInstallDialog(sim.windows, true);
+  EXPECT_EQ(dlg.DoModal(), kIdCancel);
+
+  EXPECT_TRUE(sim.ui.boxes().empty());
+  EXPECT_TRUE(std::ifstream(path("installFlag")).good());
+  EXPECT_EQ(sim.threads.started(), 0u) << "the installation takes effect at the next start";
 }
 
 }  // namespace
