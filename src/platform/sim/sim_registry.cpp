@@ -45,7 +45,8 @@ SimRegistry::Key& SimRegistry::makeKey(const std::string& rootId, const std::str
   while (from <= path.size()) {
     const std::size_t end = std::min(path.find('\\', from), path.size());
     const std::string part = path.substr(from, end - from);
-    id += (id == rootId ? "" : "\\") + lower(part);
+    if (id != rootId) id += '\\';
+    id += lower(part);
     k = &keys_[id];
     if (k->name.empty()) k->name = part;
     from = end + 1;
