@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/session_state.h"
 #include "imaging/conversions.h"
 #include "imaging/frame_access.h"
 #include "imaging/gray_levels.h"
