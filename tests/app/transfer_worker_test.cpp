@@ -19,17 +19,9 @@ namespace {
 
 constexpr WindowHandle kOwner = 0x102;
 
-class TransferWorkerTest : public SessionTest {
+class TransferWorkerTest : public PanelTest {
  protected:
-  TransferWorkerTest() {
-    EXPECT_EQ(OV_AllocBuffers(), kOk);
-    EXPECT_EQ(LogOpen(), kOk);
-    SessionState& s = session();
-    for (std::size_t i = 0; i < 6; ++i) s.grayThresholds[i] = kDefaultGrayThresholds[i];
-    s.transferState = kTransferRun;
-    panelsim::plug();
-    EXPECT_NE(OV_OpenDevice(), nullptr);
-  }
+  TransferWorkerTest() { session().transferState = kTransferRun; }
 
   // Update and upload codes since the last call (status queries left out).
   std::vector<int> codes() {
@@ -54,7 +46,6 @@ class TransferWorkerTest : public SessionTest {
     s.idleState = 0;
   }
 
-  std::string log() { return readFile(path("Veldspan.log")); }
 
  private:
   std::size_t seen_ = 0;
