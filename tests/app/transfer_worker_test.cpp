@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/bootup_image.h"
 #include "app/transfer_worker.h"
 #include "common/session_state.h"
 #include "common/transfer_gate.h"
@@ -203,6 +204,21 @@ TEST_F(TransferWorkerTest, UploadMemberFollowsModeFitAndGrayFamily) {
     EXPECT_EQ(codes(), c.codes);
     EXPECT_EQ(sim.clock.sleeps(), c.sleeps);
   }
+}
+
+// Start-up goes on when the buffers could not be allocated; nothing may then
+// write through them.
+TEST_F(TransferWorkerTest, WithoutBuffersPassesFailInsteadOfCrashing) {
+  mirror800x600();
+  session().clearBlurRequest = 1;
+  OV_FreeBuffers();
+  pass();
+  EXPECT_THAT(log(), HasSubstr("Error: GetPict:ret(0x1006):cannot get kelvaro status.\n"));
+  EXPECT_EQ(CaptureScreenImage(), kErrAllocation);
+  EXPECT_THAT(log(), HasSubstr("Error: CVeldspanDlg::CaptureScreenImage:no session buffers.\n"));
+  EXPECT_EQ(SendScreenImage(), kErrAllocation);
+  EXPECT_EQ(ClearBlurScreen(kOwner), kOk);
+  EXPECT_EQ(SendBootupImage(kStartImage), kErrAllocation);
 }
 
 TEST_F(TransferWorkerTest, PausedWorkerPollsAndStoppedWorkerEnds) {
