@@ -6,6 +6,7 @@
 
 #include "common/app_directory.h"
 #include "common/session_state.h"
+#include "device/buffers.h"
 #include "device/frame_upload.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -31,6 +32,10 @@ void renderBottomUp(const Picture& picture, std::uint8_t* capture) {
 }  // namespace
 
 ResultCode SendBootupImageFile(int index, const std::string& path) {
+  if (!OV_BuffersReady()) {
+    LogError("%s:no session buffers.\n", kName);
+    return kErrAllocation;
+  }
   Picture picture;
   if (!platform().images->decodePng(path, picture)) {
     LogError("%s:Cannot find the image file pic(%d).\n", kName, index);

@@ -5,6 +5,7 @@
 #include "capture/screen_capture.h"
 #include "common/session_state.h"
 #include "common/transfer_gate.h"
+#include "device/buffers.h"
 #include "device/device_link.h"
 #include "device/frame_upload.h"
 #include "log/log.h"
@@ -112,6 +113,10 @@ ResultCode CaptureScreenImage() {
     LogError("%s:Unknow screen mode disp_mode(%d).\n", kName, dispMode);
     return kErrNoDeviceContext;
   }
+  if (!OV_BuffersReady()) {
+    LogError("%s:no session buffers.\n", kName);
+    return kErrAllocation;
+  }
   const int capMode = s.cap_mode;
   const bool capturing = capMode == kCapPrimary || capMode == kCapExtension;
   if (capturing && s.normalAddrRefresh != 0) {
@@ -151,6 +156,7 @@ ResultCode SendScreenImage() {
   SessionState& s = session();
   const int dispMode = s.disp_mode;
   if (dispMode < 1 || dispMode > 4) return kOk;
+  if (!OV_BuffersReady()) return kErrAllocation;
   const Row& row = dispMode == 3 && s.mainScreenForceMode == kForceStretch ? kStretch
                                                                            : kRows[dispMode - 1];
   const int gray = s.grayMode;
@@ -169,7 +175,7 @@ ResultCode SendScreenImage() {
 
 ResultCode ClearBlurScreen(WindowHandle owner) {
   SessionState& s = session();
-  if (s.transferState != kTransferRun) return kOk;
+  if (s.transferState != kTransferRun || !OV_BuffersReady()) return kOk;
   std::memset(s.captureBuffer.get(), 0, kCaptureBufferSize);
   const ResultCode r = SendScreenImage();
   if (r == kOk) return kOk;

@@ -28,7 +28,7 @@ bool findMirror(DisplayDevice& mirror, int& primaryWidth) {
     if (mirror.primary && displays.currentMode(mirror.name, mode)) {
       primaryWidth = static_cast<int>(mode.pelsWidth);
     }
-    if (mirror.deviceString == kMirrorDeviceString) return true;
+    if (IsMirrorDisplay(mirror)) return true;
   }
   return false;
 }

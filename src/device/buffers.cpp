@@ -34,12 +34,17 @@ ResultCode OV_AllocBuffers() {
   s.errorField = zeroed<std::int16_t>(kErrorFieldCells);
   s.statusReply = zeroed<std::uint8_t>(kStatusReplyBufferSize);
   s.clearType = 0;
-  if (!s.captureBuffer || !s.frameBuffer || !s.shadowBuffer || !s.errorField || !s.statusReply) {
+  if (!OV_BuffersReady()) {
     OV_FreeBuffers();
     return kErrAllocation;
   }
   OV_InitCommandBlocks();
   return kOk;
+}
+
+bool OV_BuffersReady() {
+  const SessionState& s = session();
+  return s.captureBuffer && s.frameBuffer && s.shadowBuffer && s.errorField && s.statusReply;
 }
 
 void OV_FreeBuffers() {

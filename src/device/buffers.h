@@ -7,6 +7,10 @@
 // Returns 0 or kErrAllocation (after releasing whatever was allocated).
 ResultCode OV_AllocBuffers();
 
+// True once every session buffer is allocated. Start-up goes on after a failed
+// allocation, so the users of the buffers check first.
+bool OV_BuffersReady();
+
 // Releases every buffer that is set; harmless to call twice.
 void OV_FreeBuffers();
 

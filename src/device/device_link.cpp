@@ -166,6 +166,7 @@ ResultCode OV_CheckClientStatus() {
     LogError("%s:USB device is not open or detached.\n", kName);
     return kErrUsbNotOpen;
   }
+  if (!s.statusReply) return kErrAllocation;  // start-up goes on without buffers
   panel::CommandBlockWrapper& cbw = s.statusCbw;
   panel::putLe32(cbw.signature, panel::kCbwSignature);
   panel::putLe32(cbw.tag, panel::kCbwTag);

@@ -22,6 +22,5 @@ bool FindPrimaryDisplay(DisplayDevice& out) {
 }
 
 bool FindMirrorDisplay(DisplayDevice& out) {
-  return findDisplay(out,
-                     [](const DisplayDevice& d) { return d.deviceString == kMirrorDeviceString; });
+  return findDisplay(out, IsMirrorDisplay);
 }

@@ -28,8 +28,8 @@ ResultCode OV_EnableMonitor() {
   DisplayDevice mirror;
   bool found = false;
   for (std::uint32_t i = 0; !found && displays.enumDevice(i, mirror); ++i) {
-    LogInfo("%s : found device(%s).\n", kName, mirror.deviceString.c_str());
-    found = mirror.deviceString == kMirrorDeviceString;
+    LogInfo("%s : found device(%s).\n", kName, mirror.deviceString);
+    found = IsMirrorDisplay(mirror);
   }
   if (!found) {
     LogError("%s : cannot found driver %s.\n", kName, kMirrorDeviceString);

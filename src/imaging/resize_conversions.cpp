@@ -41,5 +41,12 @@ void OV_Conv_A16_Resize() {
 void OV_Conv_A5_Resize() {
   ErrorDiffusion& diffusion = errorDiffusion();
   diffusion.begin(readGrayThresholds().blackWhite);
-  eachScaledRow([&](const std::uint16_t* luma, int y) { diffusion.row(luma, frameRow(frame::kRowBytes1bpp, y)); });
+  BilinearResize& resize = bilinearResize();
+  resize.begin();
+  alignas(32) std::uint16_t luma[2][frame::kColumns];
+  for (int y = 0; y < frame::kRows; y += 2) {
+    resize.row(y, luma[0]);
+    resize.row(y + 1, luma[1]);
+    diffusion.rowPair(luma[0], luma[1], frameRow(frame::kRowBytes1bpp, y), frameRow(frame::kRowBytes1bpp, y + 1));
+  }
 }

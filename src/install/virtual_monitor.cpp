@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "install/driver_installer.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -7,9 +9,9 @@ int DetectVirtualMonitor() {
   int found = 0;
   DisplayDevice adapter;
   for (std::uint32_t i = 0; displays.enumDevice(i, adapter); ++i) {
-    LogInfo("%s:%s ** %s ** %s \n", "DetectVirtualMonitor", adapter.deviceString.c_str(),
-            adapter.name.c_str(), adapter.deviceId.c_str());
-    if (adapter.deviceId == kVirtualDisplayHardwareId) found = 1;
+    LogInfo("%s:%s ** %s ** %s \n", "DetectVirtualMonitor", adapter.deviceString, adapter.name,
+            adapter.deviceId);
+    if (std::string_view(adapter.deviceId) == kVirtualDisplayHardwareId) found = 1;
   }
   return found;
 }

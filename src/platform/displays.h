@@ -4,16 +4,21 @@
 // changes that attach, detach and resize them.
 
 #include <cstdint>
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 #include "common/display_mode.h"
 
+// Sized as the platform's record, so that enumerating allocates nothing.
 struct DisplayDevice {
-  std::string name;          // the device's own name, used to address it
-  std::string deviceString;  // its description, e.g. "USB Graphics Adapter"
+  static constexpr std::size_t kNameSize = 32;
+  static constexpr std::size_t kStringSize = 128;
+
+  char name[kNameSize] = {};  // the device's own name, used to address it; UTF-8, NUL-ended
+  char deviceString[kStringSize] = {};  // its description, e.g. "USB Graphics Adapter"
   bool primary = false;
   bool attached = false;  // part of the desktop
-  std::string deviceId;   // the adapter's hardware id
+  char deviceId[kStringSize] = {};  // the adapter's hardware id; UTF-8, NUL-ended
 };
 
 struct ScreenSize {
@@ -41,11 +46,11 @@ class DisplaySettings {
   // The device with this index, counting from 0; false once none remain.
   virtual bool enumDevice(std::uint32_t index, DisplayDevice& out) = 0;
   // The device's current mode (size, depth, position); false when it has none.
-  virtual bool currentMode(const std::string& device, DisplayMode& out) = 0;
+  virtual bool currentMode(std::string_view device, DisplayMode& out) = 0;
   // The device's mode with this index; false after the last one.
-  virtual bool enumMode(const std::string& device, std::uint32_t index, DisplayMode& out) = 0;
+  virtual bool enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) = 0;
   // A change for one device; only the fields set in `mode` change.
-  virtual DisplayChangeResult changeDevice(const std::string& device, const DisplayMode& mode,
+  virtual DisplayChangeResult changeDevice(std::string_view device, const DisplayMode& mode,
                                            std::uint32_t flags) = 0;
   // A dynamic change of the primary screen, not stored.
   virtual DisplayChangeResult changePrimary(const DisplayMode& mode) = 0;

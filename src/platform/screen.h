@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 
 // A display context or a bitmap; 0 means none. Every one made is released.
 using ScreenObject = std::uintptr_t;
@@ -61,7 +61,7 @@ class Screen {
  public:
   virtual ~Screen() = default;
   // A context on the named display; 0 when it cannot be made.
-  virtual ScreenObject openDisplay(const std::string& deviceName) = 0;
+  virtual ScreenObject openDisplay(std::string_view deviceName) = 0;
   // A bitmap of this size, compatible with the display; 0 when it cannot be made.
   virtual ScreenObject createBitmap(ScreenObject display, int width, int height) = 0;
   // Copies the whole display into the bitmap at its top-left corner, layered

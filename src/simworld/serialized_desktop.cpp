@@ -7,17 +7,17 @@ bool SerializedDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
   return d_.enumDevice(index, out);
 }
 
-bool SerializedDisplays::currentMode(const std::string& device, DisplayMode& out) {
+bool SerializedDisplays::currentMode(std::string_view device, DisplayMode& out) {
   Guard g(lock_);
   return d_.currentMode(device, out);
 }
 
-bool SerializedDisplays::enumMode(const std::string& device, std::uint32_t index, DisplayMode& out) {
+bool SerializedDisplays::enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) {
   Guard g(lock_);
   return d_.enumMode(device, index, out);
 }
 
-DisplayChangeResult SerializedDisplays::changeDevice(const std::string& device,
+DisplayChangeResult SerializedDisplays::changeDevice(std::string_view device,
                                                      const DisplayMode& mode, std::uint32_t flags) {
   Guard g(lock_);
   return d_.changeDevice(device, mode, flags);
@@ -38,7 +38,7 @@ ScreenSize SerializedDisplays::primarySize() {
   return d_.primarySize();
 }
 
-ScreenObject SerializedScreen::openDisplay(const std::string& deviceName) {
+ScreenObject SerializedScreen::openDisplay(std::string_view deviceName) {
   Guard g(lock_);
   return s_.openDisplay(deviceName);
 }

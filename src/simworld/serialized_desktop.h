@@ -6,6 +6,7 @@
 // the world takes too.
 
 #include <mutex>
+#include <string_view>
 
 #include "platform/sim/sim_displays.h"
 #include "platform/sim/sim_screen.h"
@@ -15,9 +16,9 @@ class SerializedDisplays : public DisplaySettings {
   SerializedDisplays(SimDisplays& displays, std::mutex& lock) : d_(displays), lock_(lock) {}
 
   bool enumDevice(std::uint32_t index, DisplayDevice& out) override;
-  bool currentMode(const std::string& device, DisplayMode& out) override;
-  bool enumMode(const std::string& device, std::uint32_t index, DisplayMode& out) override;
-  DisplayChangeResult changeDevice(const std::string& device, const DisplayMode& mode,
+  bool currentMode(std::string_view device, DisplayMode& out) override;
+  bool enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) override;
+  DisplayChangeResult changeDevice(std::string_view device, const DisplayMode& mode,
                                    std::uint32_t flags) override;
   DisplayChangeResult changePrimary(const DisplayMode& mode) override;
   DisplayChangeResult applyStored() override;
@@ -32,7 +33,7 @@ class SerializedScreen : public Screen {
  public:
   SerializedScreen(SimScreen& screen, std::mutex& lock) : s_(screen), lock_(lock) {}
 
-  ScreenObject openDisplay(const std::string& deviceName) override;
+  ScreenObject openDisplay(std::string_view deviceName) override;
   ScreenObject createBitmap(ScreenObject display, int width, int height) override;
   bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
   BitmapPixels pixels(ScreenObject bitmap) override;

@@ -15,16 +15,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class BootupImageTest : public SessionTest {
+class BootupImageTest : public PanelTest {
  protected:
-  BootupImageTest() {
-    EXPECT_EQ(OV_AllocBuffers(), kOk);
-    EXPECT_EQ(LogOpen(), kOk);
-    for (std::size_t i = 0; i < 6; ++i) session().grayThresholds[i] = kDefaultGrayThresholds[i];
-    panelsim::plug();
-    EXPECT_NE(OV_OpenDevice(), nullptr);
-  }
-
   // A gray picture, white where `white(x, y)` holds (y from the top).
   template <typename F>
   void writePicture(const std::string& name, int width, int height, F white) {
@@ -46,7 +38,6 @@ class BootupImageTest : public SessionTest {
     return out;
   }
 
-  std::string log() { return readFile(path("Veldspan.log")); }
 };
 
 TEST_F(BootupImageTest, LargePictureIsCutToItsTopLeftCorner) {

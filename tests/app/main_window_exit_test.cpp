@@ -17,10 +17,11 @@ const ExitCase kExits[] = {
     {"exit from the tray menu",
      [](SimPlatform& sim) {
        sim.windows.chooseInNextMenu(ID_MENU_EXIT);
-       sim.windows.at(0, SimWindowSystem::Message{0, WM_TRAY_NOTIFY, IDR_MAINFRAME, kMsgRButtonUp});
+       sim.windows.at(0, SimWindowSystem::Message{0, WM_TRAY_NOTIFY, IDR_MAINFRAME, kMsgRButtonUp,
+                                                          std::nullopt});
      }},
     {"end of session, even one that does not end",
-     [](SimPlatform& sim) { sim.windows.at(0, SimWindowSystem::Message{0, kMsgEndSession, 0}); }},
+     [](SimPlatform& sim) { sim.windows.at(0, SimWindowSystem::Message{0, kMsgEndSession, 0, 0, std::nullopt}); }},
 };
 
 class ExitSequenceTest : public MainWindowTest, public ::testing::WithParamInterface<ExitCase> {};

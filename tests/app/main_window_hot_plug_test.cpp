@@ -176,7 +176,9 @@ TEST_P(ForeignDeviceTest, IsOnlyLogged) {
   EXPECT_EQ(panelsim::transcript(0).size(), commands);
   EXPECT_EQ(session().cap_mode, kCapPrimary);
   EXPECT_EQ(session().transferState, kTransferRun);
-  if (f.logLine) EXPECT_TRUE(logged(f.logLine)) << f.why;
+  if (f.logLine) {
+    EXPECT_TRUE(logged(f.logLine)) << f.why;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForeignDeviceTest, ::testing::ValuesIn(kForeign),

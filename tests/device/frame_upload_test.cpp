@@ -25,16 +25,8 @@ void PrintTo(const Sent& s, std::ostream* os) {
   *os << "{" << s.code << ", 0x" << std::hex << s.address << std::dec << "}";
 }
 
-class FrameUploadTest : public SessionTest {
+class FrameUploadTest : public PanelTest {
  protected:
-  FrameUploadTest() {
-    EXPECT_EQ(OV_AllocBuffers(), kOk);
-    EXPECT_EQ(LogOpen(), kOk);
-    for (std::size_t i = 0; i < 6; ++i) session().grayThresholds[i] = kDefaultGrayThresholds[i];
-    panelsim::plug();
-    EXPECT_NE(OV_OpenDevice(), nullptr);
-  }
-
   // Fills a bottom-up picture of `width` x `height` with one gray.
   void fill(int width, int height, std::uint8_t value) {
     std::memset(session().captureBuffer.get(), value, std::size_t(width) * height * 3);
@@ -53,7 +45,6 @@ class FrameUploadTest : public SessionTest {
     return out;
   }
 
-  std::string log() { return readFile(path("Veldspan.log")); }
 
  private:
   std::size_t seen_ = 0;

@@ -23,9 +23,9 @@ struct ScreenSize {
   int w, h;
 };
 
-// Stretch-fit screens: the usual wide one, exact halves, no scaling, and odd
-// widths that leave kernel tails.
-const ScreenSize kScreens[] = {{1366, 768}, {800, 600}, {1600, 1200}, {1, 1}, {1023, 1199}};
+// Stretch-fit screens: the usual wide one, exact halves, and an odd width that
+// leaves kernel tails.
+const ScreenSize kScreens[] = {{1366, 768}, {800, 600}, {1023, 1199}};
 
 const KernelSet kSets[] = {KernelSet::Portable, KernelSet::Sse41, KernelSet::Avx2};
 

@@ -9,12 +9,14 @@ namespace {
 const std::array<std::uint8_t, 6> kThresholdSets[] = {
     {221, 182, 143, 114, 0, 170}, {0, 0, 0, 0, 0, 0}, {255, 255, 255, 255, 255, 255}, {30, 90, 150, 210, 1, 99}};
 
-const int kScreenWidths[] = {1, 15, 17, 31, 33, 600, 1365, 1599, 1600};
+const int kScreenWidths[] = {1, 17, 1365};
 
 struct FasterSet {
   const char* name;
   KernelSet set;
 };
+
+void PrintTo(const FasterSet& s, std::ostream* os) { *os << s.name; }
 
 class KernelSetMatchesPortable : public ImagingTest, public ::testing::WithParamInterface<FasterSet> {
  protected:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 
 // Deterministic test pictures, written into a capture buffer in its layout
@@ -21,6 +22,8 @@ constexpr PicturePlace stretchPicture(int w, int h) { return {w, h, 1600, 1200 -
 enum class PictureKind { Random, Text, Gradients, Uniform };
 
 std::string_view pictureName(PictureKind kind);
+
+inline void PrintTo(PictureKind kind, std::ostream* os) { *os << pictureName(kind); }
 
 // Fills the whole 1600 x 1200 x 3 buffer with noise first (what lies outside the
 // picture must not matter), then draws the picture.

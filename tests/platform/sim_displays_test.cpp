@@ -24,7 +24,7 @@ DisplayMode attachAt(int x, int w, int h) {
 bool attached(SimDisplays& d, const std::string& name) {
   DisplayDevice dev;
   for (std::uint32_t i = 0; d.enumDevice(i, dev); ++i) {
-    if (dev.name == name) return dev.attached;
+    if (std::string_view(dev.name) == name) return dev.attached;
   }
   return false;
 }
@@ -40,6 +40,7 @@ TEST(SimDisplays, StoredChangeTakesEffectAtTheGlobalApply) {
   ASSERT_TRUE(d.currentMode(SimDisplays::kMirrorName, now));
   EXPECT_EQ(now.pelsWidth, 800u);
   EXPECT_EQ(now.positionX, 1920);
+  EXPECT_EQ(now.bitsPerPel, 32u);  // depth 0 asked for none: the mode's own
   EXPECT_EQ(d.mirror().picture.width, 800);
 }
 

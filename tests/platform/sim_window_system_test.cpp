@@ -75,6 +75,14 @@ TEST_F(SimWindowSystemTest, ATimerMissedDuringABusyHandlerFiresOnceAndRestartsIt
   EXPECT_THAT(window.log, ElementsAre("0:init:0", "1050:timer:1", "1150:timer:1"));
 }
 
+TEST_F(SimWindowSystemTest, APeriodBelowThePlatformsMinimumRunsAtTheMinimum) {
+  window.onInit = [&] { sim.windows.setTimer(window.self, 1, 0); };
+  sim.windows.runModal(kDialog, 0, window);
+  sim.windows.runFor(25);
+  EXPECT_THAT(window.log, ElementsAre("0:init:0", "10:timer:1", "20:timer:1"));
+  EXPECT_EQ(sim.windows.timerPeriod(window.self, 1), 10u);
+}
+
 TEST_F(SimWindowSystemTest, AVisibleDialogShowsAfterItsStartUpAndEndingInStartUpNeverShows) {
   window.onInit = [&] { sim.windows.showWindow(window.self, false); };
   EXPECT_EQ(sim.windows.runModal(kDialog, 0, window), SimWindowSystem::kEventsExhausted);

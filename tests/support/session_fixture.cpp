@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "common/session_state.h"
+#include "device/buffers.h"
 #include "device/device_link.h"
+#include "log/log.h"
 #include "panelsim.h"
 
 SessionTest::SessionTest() {
@@ -33,4 +35,14 @@ std::string SessionTest::readFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+PanelTest::PanelTest() {
+  EXPECT_EQ(OV_AllocBuffers(), kOk);
+  EXPECT_EQ(LogOpen(), kOk);
+  for (std::size_t i = 0; i < kDefaultGrayThresholds.size(); ++i) {
+    session().grayThresholds[i] = kDefaultGrayThresholds[i];
+  }
+  panelsim::plug();
+  EXPECT_NE(OV_OpenDevice(), nullptr);
 }

@@ -24,3 +24,11 @@ class SessionTest : public ::testing::Test {
  private:
   std::string dir_;
 };
+
+// A session with its buffers and log, the default gray thresholds, and one
+// emulated panel plugged in and opened.
+class PanelTest : public SessionTest {
+ protected:
+  PanelTest();
+  std::string log() const { return readFile(path("Veldspan.log")); }
+};

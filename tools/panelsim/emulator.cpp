@@ -149,6 +149,12 @@ std::vector<Command> transcript(int device) {
   return d ? d->transcript : std::vector<Command>{};
 }
 
+std::size_t commandCount(int device) {
+  Locked e;
+  PanelDevice* d = e->device(device);
+  return d ? d->transcript.size() : 0;
+}
+
 std::vector<std::uint8_t> shownImage(int device) {
   Locked e;
   PanelDevice* d = e->device(device);

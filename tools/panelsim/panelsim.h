@@ -62,6 +62,8 @@ void addFault(const FaultRule& rule);
 bool parseFaults(const std::string& text, std::vector<FaultRule>& rules);
 
 std::vector<Command> transcript(int device);
+// How many commands the device has seen; cheaper than the transcript.
+std::size_t commandCount(int device);
 
 // What the panel shows (1600 x 1200 gray, top row first), empty before the
 // first update that shows a frame; and how many such updates there were.

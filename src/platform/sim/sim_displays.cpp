@@ -109,7 +109,7 @@ SimDisplays::Device& SimDisplays::addDevice(const std::string& name,
   return devices_.back();
 }
 
-SimDisplays::Device* SimDisplays::find(const std::string& name) {
+SimDisplays::Device* SimDisplays::find(std::string_view name) {
   for (Device& d : devices_) {
     if (d.name == name) return &d;
   }
@@ -173,29 +173,35 @@ bool SimDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
   calls_.push_back("enumDevice " + std::to_string(index));
   if (index >= devices_.size()) return false;
   const Device& d = devices_[index];
-  out = {d.name, d.deviceString, d.primary, d.current.attached, d.deviceId};
+  out = {};
+  d.name.copy(out.name, sizeof out.name - 1);
+  d.deviceString.copy(out.deviceString, sizeof out.deviceString - 1);
+  d.deviceId.copy(out.deviceId, sizeof out.deviceId - 1);
+  out.primary = d.primary;
+  out.attached = d.current.attached;
   return true;
 }
 
-bool SimDisplays::currentMode(const std::string& device, DisplayMode& out) {
-  calls_.push_back("currentMode " + device);
+bool SimDisplays::currentMode(std::string_view device, DisplayMode& out) {
+  calls_.push_back("currentMode " + std::string(device));
   Device* d = find(device);
   if (!d || !d->current.attached) return false;
   out = d->current.mode;
   return true;
 }
 
-bool SimDisplays::enumMode(const std::string& device, std::uint32_t index, DisplayMode& out) {
-  calls_.push_back("enumMode " + device + " " + std::to_string(index));
+bool SimDisplays::enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) {
+  calls_.push_back("enumMode " + std::string(device) + " " + std::to_string(index));
   Device* d = find(device);
   if (!d || index >= d->modes.size()) return false;
   out = d->modes[index];
   return true;
 }
 
-DisplayChangeResult SimDisplays::changeDevice(const std::string& device, const DisplayMode& mode,
+DisplayChangeResult SimDisplays::changeDevice(std::string_view device, const DisplayMode& mode,
                                               std::uint32_t flags) {
-  calls_.push_back("changeDevice " + device + " " + describe(mode) + " " + describeFlags(flags));
+  calls_.push_back("changeDevice " + std::string(device) + " " + describe(mode) + " " +
+                   describeFlags(flags));
   Device* d = find(device);
   if (!d) return kDisplayChangeBadParam;
   return change(*d, mode, flags);
@@ -238,7 +244,9 @@ DisplayChangeResult SimDisplays::change(Device& dev, const DisplayMode& mode, st
   if (sizeGiven && mode.pelsWidth == 0 && mode.pelsHeight == 0) {
     if (dev.primary) return kDisplayChangeFailed;  // the primary cannot leave the desktop
     target.attached = false;
-  } else if (!offers(dev, target.mode)) {
+  } else if (const DisplayMode* m = offered(dev, target.mode)) {
+    target.mode.bitsPerPel = m->bitsPerPel;
+  } else {
     return kDisplayChangeBadMode;
   }
   if (dev.primary) target.mode.positionX = target.mode.positionY = 0;
@@ -248,13 +256,13 @@ DisplayChangeResult SimDisplays::change(Device& dev, const DisplayMode& mode, st
   return kDisplayChangeSuccessful;
 }
 
-bool SimDisplays::offers(const Device& dev, const DisplayMode& m) const {
+const DisplayMode* SimDisplays::offered(const Device& dev, const DisplayMode& m) const {
   for (const DisplayMode& o : dev.modes) {
     if (o.pelsWidth == m.pelsWidth && o.pelsHeight == m.pelsHeight &&
         (m.bitsPerPel == 0 || o.bitsPerPel == m.bitsPerPel))
-      return true;
+      return &o;
   }
-  return false;
+  return nullptr;
 }
 
 void SimDisplays::makeCurrent(Device& dev, const Settings& s) {

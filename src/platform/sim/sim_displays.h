@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,9 +48,9 @@ class SimDisplays : public DisplaySettings {
   SimDisplays();
 
   bool enumDevice(std::uint32_t index, DisplayDevice& out) override;
-  bool currentMode(const std::string& device, DisplayMode& out) override;
-  bool enumMode(const std::string& device, std::uint32_t index, DisplayMode& out) override;
-  DisplayChangeResult changeDevice(const std::string& device, const DisplayMode& mode,
+  bool currentMode(std::string_view device, DisplayMode& out) override;
+  bool enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) override;
+  DisplayChangeResult changeDevice(std::string_view device, const DisplayMode& mode,
                                    std::uint32_t flags) override;
   DisplayChangeResult changePrimary(const DisplayMode& mode) override;
   DisplayChangeResult applyStored() override;
@@ -67,7 +68,7 @@ class SimDisplays : public DisplaySettings {
   Device& addDevice(const std::string& name, const std::string& deviceString, bool primary,
                     std::vector<DisplayMode> modes);
   // nullptr when there is no such device.
-  Device* find(const std::string& name);
+  Device* find(std::string_view name);
   Device& primary();
   Device& mirror();
   // Attaches the device at this size now and in the store, as if set long ago.
@@ -84,7 +85,8 @@ class SimDisplays : public DisplaySettings {
 
  private:
   DisplayChangeResult change(Device& dev, const DisplayMode& mode, std::uint32_t flags);
-  bool offers(const Device& dev, const DisplayMode& mode) const;
+  // The offered mode that `mode` asks for; null when there is none.
+  const DisplayMode* offered(const Device& dev, const DisplayMode& mode) const;
   void makeCurrent(Device& dev, const Settings& s);
 
   std::vector<Device> devices_;

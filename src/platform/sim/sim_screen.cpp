@@ -24,8 +24,8 @@ SimScreen::Object* SimScreen::object(ScreenObject handle, bool display) {
   return &it->second;
 }
 
-ScreenObject SimScreen::openDisplay(const std::string& deviceName) {
-  calls_.push_back("openDisplay " + deviceName);
+ScreenObject SimScreen::openDisplay(std::string_view deviceName) {
+  calls_.push_back("openDisplay " + std::string(deviceName));
   if (fail.openDisplay || !displays_.find(deviceName)) return 0;
   Object o;
   o.display = true;

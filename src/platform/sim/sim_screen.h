@@ -26,7 +26,7 @@ class SimScreen : public Screen {
 
   explicit SimScreen(SimDisplays& displays);
 
-  ScreenObject openDisplay(const std::string& deviceName) override;
+  ScreenObject openDisplay(std::string_view deviceName) override;
   ScreenObject createBitmap(ScreenObject display, int width, int height) override;
   bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
   BitmapPixels pixels(ScreenObject bitmap) override;

@@ -1,6 +1,9 @@
 #include "platform/sim/sim_timers.h"
 
+#include <algorithm>
+
 void SimTimers::set(WindowHandle window, TimerId id, std::uint32_t periodMs, std::uint64_t nowMs) {
+  periodMs = std::max(periodMs, kMinimumPeriodMs);
   timers_[{window, id}] = {periodMs, nowMs + periodMs};
 }
 

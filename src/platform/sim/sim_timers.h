@@ -12,6 +12,9 @@
 // timer message is made only when the queue is empty.
 class SimTimers {
  public:
+  // The platform raises shorter periods to this.
+  static constexpr std::uint32_t kMinimumPeriodMs = 10;
+
   struct Due {
     WindowHandle window = 0;
     TimerId id = 0;
