@@ -4,30 +4,20 @@
 
 #include "platform/platform.h"
 
-class ScopedDeviceInfoSet {
+template <typename Handle, void (SetupServices::*Release)(Handle)>
+class ScopedSetupObject {
  public:
-  explicit ScopedDeviceInfoSet(DeviceInfoSet set) : set_(set) {}
-  ~ScopedDeviceInfoSet() {
-    if (set_ != 0) platform().setup->destroyDeviceInfoList(set_);
+  explicit ScopedSetupObject(Handle handle) : handle_(handle) {}
+  ~ScopedSetupObject() {
+    if (handle_ != 0) (platform().setup->*Release)(handle_);
   }
-  ScopedDeviceInfoSet(const ScopedDeviceInfoSet&) = delete;
-  ScopedDeviceInfoSet& operator=(const ScopedDeviceInfoSet&) = delete;
-  DeviceInfoSet get() const { return set_; }
+  ScopedSetupObject(const ScopedSetupObject&) = delete;
+  ScopedSetupObject& operator=(const ScopedSetupObject&) = delete;
+  Handle get() const { return handle_; }
 
  private:
-  DeviceInfoSet set_;
+  Handle handle_;
 };
 
-class ScopedLibrary {
- public:
-  explicit ScopedLibrary(LibraryHandle library) : library_(library) {}
-  ~ScopedLibrary() {
-    if (library_ != 0) platform().setup->freeLibrary(library_);
-  }
-  ScopedLibrary(const ScopedLibrary&) = delete;
-  ScopedLibrary& operator=(const ScopedLibrary&) = delete;
-  LibraryHandle get() const { return library_; }
-
- private:
-  LibraryHandle library_;
-};
+using ScopedDeviceInfoSet = ScopedSetupObject<DeviceInfoSet, &SetupServices::destroyDeviceInfoList>;
+using ScopedLibrary = ScopedSetupObject<LibraryHandle, &SetupServices::freeLibrary>;
