@@ -14,7 +14,7 @@ constexpr USHORT kDitherSize = 8;
 // The formats run in the same order as the depths 8, 16, 24, 32.
 ULONG depthStep(ULONG bitsPerPixel) { return bitsPerPixel / 8 - 1; }
 
-struct FontSpec {
+struct FontChoice {
   LONG height;
   LONG width;
   LONG weight;
@@ -24,15 +24,15 @@ struct FontSpec {
   const WCHAR* face;
 };
 
-void fillFont(LOGFONTW& font, const FontSpec& spec) {
+void fillFont(LOGFONTW& font, const FontChoice& choice) {
   zeroBytes(&font, sizeof(font));
-  font.lfHeight = spec.height;
-  font.lfWidth = spec.width;
-  font.lfWeight = spec.weight;
-  font.lfClipPrecision = spec.clipPrecision;
-  font.lfQuality = spec.quality;
-  font.lfPitchAndFamily = spec.pitchAndFamily;
-  for (int i = 0; spec.face[i] != 0 && i < LF_FACESIZE - 1; ++i) font.lfFaceName[i] = spec.face[i];
+  font.lfHeight = choice.height;
+  font.lfWidth = choice.width;
+  font.lfWeight = choice.weight;
+  font.lfClipPrecision = choice.clipPrecision;
+  font.lfQuality = choice.quality;
+  font.lfPitchAndFamily = choice.pitchAndFamily;
+  for (int i = 0; choice.face[i] != 0 && i < LF_FACESIZE - 1; ++i) font.lfFaceName[i] = choice.face[i];
 }
 
 }  // namespace
