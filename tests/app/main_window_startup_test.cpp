@@ -83,7 +83,9 @@ void answerInstallDialog(SimWindowSystem& windows, bool install) {
   windows.post(SimWindowSystem::Call{[&windows, install] {
     const WindowHandle dialog = windows.findWindow(IDD_INSTALL);
     ASSERT_NE(dialog, 0u) << "the install dialog runs";
-    if (install) ASSERT_TRUE(windows.click(dialog, IDC_INSTALL_NEXT));
+    if (install) {
+      ASSERT_TRUE(windows.click(dialog, IDC_INSTALL_NEXT));
+    }
     windows.post(SimWindowSystem::Call{[&windows, dialog] { ASSERT_TRUE(windows.click(dialog, kIdOk)); }});
   }});
 }
