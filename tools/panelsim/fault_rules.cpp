@@ -5,31 +5,32 @@
 namespace panelsim {
 namespace {
 
-bool parseStage(const std::string& s, Stage& out) {
-  static const struct { const char* name; Stage stage; } kStages[] = {
-      {"cbw", Stage::Cbw}, {"data", Stage::Data}, {"zlp", Stage::Zlp},
-      {"reply", Stage::Reply}, {"csw", Stage::Csw}};
-  for (const auto& s2 : kStages) {
-    if (s == s2.name) {
-      out = s2.stage;
+template <typename T>
+struct Named {
+  const char* name;
+  T value;
+};
+
+template <typename T, std::size_t N>
+bool lookUp(const Named<T> (&table)[N], const std::string& name, T& out) {
+  for (const Named<T>& entry : table) {
+    if (name == entry.name) {
+      out = entry.value;
       return true;
     }
   }
   return false;
 }
 
-bool parseFault(const std::string& s, Fault& out) {
-  static const struct { const char* name; Fault fault; } kFaults[] = {
-      {"fail", Fault::Fail}, {"short", Fault::Short}, {"timeout", Fault::Timeout},
-      {"missing", Fault::Missing}};
-  for (const auto& f : kFaults) {
-    if (s == f.name) {
-      out = f.fault;
-      return true;
-    }
-  }
-  return false;
-}
+constexpr Named<Stage> kStages[] = {{"cbw", Stage::Cbw},
+                                    {"data", Stage::Data},
+                                    {"zlp", Stage::Zlp},
+                                    {"reply", Stage::Reply},
+                                    {"csw", Stage::Csw}};
+constexpr Named<Fault> kFaults[] = {{"fail", Fault::Fail},
+                                    {"short", Fault::Short},
+                                    {"timeout", Fault::Timeout},
+                                    {"missing", Fault::Missing}};
 
 bool parseNumber(const std::string& s, int& out) {
   if (s.empty()) return false;
@@ -42,7 +43,7 @@ bool parseNumber(const std::string& s, int& out) {
 
 bool parseRule(const std::string& text, FaultRule& rule) {
   const auto colon = text.find(':');
-  if (colon == std::string::npos || !parseFault(text.substr(colon + 1), rule.fault)) return false;
+  if (colon == std::string::npos || !lookUp(kFaults, text.substr(colon + 1), rule.fault)) return false;
   std::string head = text.substr(0, colon);
   if (auto at = head.find('@'); at != std::string::npos) {
     if (!parseNumber(head.substr(at + 1), rule.nth) || rule.nth == 0) return false;
@@ -52,7 +53,7 @@ bool parseRule(const std::string& text, FaultRule& rule) {
     if (!parseNumber(head.substr(hash + 1), rule.code)) return false;
     head.resize(hash);
   }
-  return parseStage(head, rule.stage);
+  return lookUp(kStages, head, rule.stage);
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ bool isImageSlot(std::uint32_t a) { return a == panel::startImageAddr || a == pa
 
 }  // namespace
 
-PanelDevice::PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int number)
-    : live_(panel::kSlotSize), start_(panel::kSlotSize), close_(panel::kSlotSize) {
+PanelDevice::PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int number) {
   std::snprintf(usb.filename, sizeof usb.filename, "%03d", number);
   usb.devnum = static_cast<std::uint8_t>(number);
   usb.descriptor.bLength = USB_DT_DEVICE_SIZE;
@@ -45,19 +44,17 @@ PanelDevice::PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int nu
 }
 
 const std::uint8_t* PanelDevice::slot(std::uint32_t base) const {
-  if (base == panel::normalAddr) return live_.data();
-  if (base == panel::startImageAddr) return start_.data();
-  if (base == panel::closeImageAddr) return close_.data();
+  for (const Slot& s : slots_) {
+    if (s.base == base) return s.bytes.data();
+  }
   return nullptr;
 }
 
 std::uint8_t* PanelDevice::slotFor(std::uint32_t address, std::uint32_t length) {
-  for (auto* s : {&live_, &start_, &close_}) {
-    std::uint32_t base = s == &live_ ? panel::normalAddr
-                         : s == &start_ ? panel::startImageAddr : panel::closeImageAddr;
-    if (address >= base && address - base <= panel::kSlotSize &&
-        length <= panel::kSlotSize - (address - base)) {
-      return s->data() + (address - base);
+  for (Slot& s : slots_) {
+    const std::uint32_t offset = address - s.base;
+    if (address >= s.base && offset <= panel::kSlotSize && length <= panel::kSlotSize - offset) {
+      return s.bytes.data() + offset;
     }
   }
   return nullptr;

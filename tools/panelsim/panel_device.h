@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "device/panel_protocol.h"
 #include "panelsim.h"
 
 namespace panelsim {
@@ -58,7 +59,13 @@ class PanelDevice {
   bool pending_ = false;  // current_ not yet in the transcript
   std::uint8_t tag_[4] = {};
   std::vector<std::uint8_t> staged_;
-  std::vector<std::uint8_t> live_, start_, close_;
+  struct Slot {
+    std::uint32_t base;
+    std::vector<std::uint8_t> bytes;
+  };
+  Slot slots_[3] = {{panel::normalAddr, std::vector<std::uint8_t>(panel::kSlotSize)},
+                    {panel::startImageAddr, std::vector<std::uint8_t>(panel::kSlotSize)},
+                    {panel::closeImageAddr, std::vector<std::uint8_t>(panel::kSlotSize)}};
 };
 
 }  // namespace panelsim
