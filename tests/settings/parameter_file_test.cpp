@@ -180,7 +180,7 @@ const ReadCase kReadCases[] = {
      {2147483647, 0, 0, 0, 15, 221, 182, 143, 114, 0, 170, 0, 0, 0, 0}},
     // Token 3 would start at byte 512.
     {"OnlyTheFirst512BytesAreRead",
-     "1" + repeat(',', 509) + "2,3,4,5,6,7,8,9,10,11,12,13,14,15",
+     repeat('1', 1).append(repeat(',', 509)).append("2,3,4,5,6,7,8,9,10,11,12,13,14,15"),
      kErrParamFileIncomplete,
      {1, 2, 0, 0, 15, 221, 182, 143, 114, 0, 170, 0, 0, 0, 0}},
 };

@@ -1,28 +1,17 @@
 #pragma once
 
-// A clean process for each test: the sim platform with the executable in a
-// fresh temporary directory, the session record as at load, no log open, an
-// empty emulated bus.
+// A test in a clean process (see ScratchProcess) with an empty emulated bus.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/sim/sim_platform.h"
+#include "support/scratch_process.h"
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public ::testing::Test, public ScratchProcess {
  protected:
   SessionTest();
   ~SessionTest() override;
-
-  // A file beside the executable.
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  static std::string readFile(const std::string& path);
-
-  SimPlatform sim;
-
- private:
-  std::string dir_;
 };
 
 // A session with its buffers and log, the default gray thresholds, and one
