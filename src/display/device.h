@@ -23,6 +23,7 @@ struct SavedBitsSlot {
 };
 
 struct VDispDevice {
+  VDispDevice* pNextDevice;  // the driver's set of records it created
   HANDLE hDriver;
   HDEV hdev;
   ULONG ModeIndex;
@@ -56,6 +57,13 @@ struct VDispDevice {
 void VDispReleaseSavedBits(VDispDevice* pDev);
 
 inline VDispDevice* VDispDeviceOf(DHPDEV dhpdev) { return reinterpret_cast<VDispDevice*>(dhpdev); }
+
+// The records this driver created and has not yet freed. A surface of another display
+// device carries that driver's handle, which may be any value: it is compared with
+// ours and never read through.
+void VDispAddDevice(VDispDevice* pDev);
+void VDispRemoveDevice(VDispDevice* pDev);
+VDispDevice* VDispOwnDeviceOf(const SURFOBJ* pso);
 
 // The engine's version as DrvEnableDriver received it; 0x20000 until then.
 extern ULONG g_iEngineVersion;

@@ -108,6 +108,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps, ULONG* 
 
   copyPrefix(pdevcaps, cjCaps, &gdiInfo, sizeof(gdiInfo));
   copyPrefix(pdi, cjDevInfo, &devInfo, sizeof(devInfo));
+  VDispAddDevice(pDev);
   return reinterpret_cast<DHPDEV>(pDev);
 }
 
@@ -119,6 +120,7 @@ void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
 void DrvDisablePDEV(DHPDEV dhpdev) {
   VDispTraceCalled("VDispDrvDisablePDEV");
   VDispDevice* pDev = VDispDeviceOf(dhpdev);
+  VDispRemoveDevice(pDev);
   VDispDestroyPalette(pDev);
   EngFreeMem(pDev);
 }

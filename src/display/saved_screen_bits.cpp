@@ -132,8 +132,8 @@ void VDispReleaseSavedBits(VDispDevice* pDev) { unwindTo(pDev, 0); }
 ULONG_PTR DrvSaveScreenBits(SURFOBJ* pso, ULONG iMode, ULONG_PTR ident, RECTL* prcl) {
   VDispTrace("%p, %d, %d, %d,%d %d,%d", pso, iMode, static_cast<int>(ident), prcl->left,
              prcl->top, prcl->right, prcl->bottom);
-  if (!pso->dhpdev) return 0;
-  VDispDevice* pDev = VDispDeviceOf(pso->dhpdev);
+  VDispDevice* pDev = VDispOwnDeviceOf(pso);
+  if (!pDev) return 0;
   SURFOBJ* psoScreen = VDispSubstitute(pso);
   const RECTL rcl = normalized(*prcl);
 

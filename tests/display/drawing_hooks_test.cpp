@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "display_fixture.h"
@@ -69,6 +70,29 @@ TEST_P(HookTest, PassesAPlainBitmapOnAsItIs) {
   EXPECT_TRUE(c.call(bitmap));
   ASSERT_EQ(engine.drawCalls.size(), 1u);
   EXPECT_EQ(engine.drawCalls[0].target, bitmap);
+}
+
+// Another display driver's surfaces carry that driver's handle: a small record, one
+// whose bytes at our record's offsets would pass for ours, or no address at all.
+TEST_P(HookTest, PassesAnotherDriversSurfaceOnUnread) {
+  const HookCase& c = GetParam();
+  ASSERT_TRUE(enable(32));
+  SURFOBJ* foreign = engine.createBitmap(8, 8, BMF_32BPP);
+  auto smallRecord = std::make_unique<BYTE[]>(32);
+  auto lookalike = std::make_unique<VDispDevice>();
+  lookalike->psoBitmap = device().psoBitmap;
+  lookalike->hsurfDevice = foreign->hsurf;
+  const DHPDEV handles[] = {reinterpret_cast<DHPDEV>(smallRecord.get()),
+                            reinterpret_cast<DHPDEV>(lookalike.get()),
+                            reinterpret_cast<DHPDEV>(uintptr_t{0x10})};
+  for (DHPDEV handle : handles) {
+    foreign->dhpdev = handle;
+    engine.drawCalls.clear();
+    EXPECT_TRUE(c.call(foreign));
+    ASSERT_EQ(engine.drawCalls.size(), 1u);
+    EXPECT_EQ(engine.drawCalls[0].target, foreign);
+    EXPECT_EQ(engine.drawCalls[0].source, c.hasSource ? foreign : nullptr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, HookTest, ::testing::ValuesIn(kHooks),

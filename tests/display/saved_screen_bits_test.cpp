@@ -130,6 +130,10 @@ TEST_F(SavedScreenBitsTest, OtherModesAndSurfacesWithoutDeviceAreRefused) {
   SURFOBJ* bitmap = engine.createBitmap(8, 8, BMF_32BPP);
   RECTL rcl{0, 0, 2, 2};
   EXPECT_EQ(DrvSaveScreenBits(bitmap, SS_SAVE, 0, &rcl), 0u);
+  VDispDevice lookalike = device();
+  bitmap->dhpdev = reinterpret_cast<DHPDEV>(&lookalike);
+  EXPECT_EQ(DrvSaveScreenBits(bitmap, SS_SAVE, 0, &rcl), 0u) << "another driver's device";
+  EXPECT_EQ(lookalike.cSSB, 0u);
   EXPECT_EQ(device().cSSB, 0u);
 }
 
