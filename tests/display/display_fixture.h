@@ -32,7 +32,7 @@ class DisplayTest : public ::testing::Test {
     if (dhpdev) DrvDisablePDEV(dhpdev);
     EXPECT_TRUE(engine.misuse.empty()) << engine.misuse.front();
     EXPECT_TRUE(engine.allocations.empty()) << "the driver leaked pool memory";
-    EXPECT_FALSE(miniport.mapped) << "the driver left video memory mapped";
+    EXPECT_EQ(miniport.liveMappings(), 0u) << "the driver left video memory mapped";
   }
 
   static DEVMODEW request(ULONG width, ULONG height, ULONG bits, ULONG frequency = 60) {

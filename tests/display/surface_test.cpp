@@ -25,7 +25,7 @@ TEST_F(SurfaceTest, EnablingSetsTheModeMapsAndClearsTheFrameBuffer) {
   ASSERT_TRUE(enable(32));
   EXPECT_TRUE(miniport.modeSet);
   EXPECT_EQ(miniport.currentMode, 0u);
-  EXPECT_TRUE(miniport.mapped);
+  EXPECT_EQ(miniport.liveMappings(), 1u);
   ASSERT_EQ(miniport.requestsFor(IOCTL_VIDEO_MAP_VIDEO_MEMORY)[0]->input,
             std::vector<BYTE>(8, 0)) << "no requested address";
   EXPECT_TRUE(allBytesAre(miniport.frameBuffer(), kWidth * kHeight * 4, 0));
@@ -66,7 +66,7 @@ TEST_F(SurfaceTest, AFrameBufferBehindTheStartOfVideoMemoryIsRefusedAndUnmapped)
   miniport.frameBufferOffset = 4096;
   EXPECT_FALSE(enable(32));
   EXPECT_TRUE(engine.traced("FrameBufferBase!=VideoRamBase."));
-  EXPECT_FALSE(miniport.mapped);
+  EXPECT_EQ(miniport.liveMappings(), 0u);
   EXPECT_EQ(miniport.countOf(IOCTL_VIDEO_UNMAP_VIDEO_MEMORY), 1u);
   EXPECT_EQ(device().pPointerAttrs, nullptr);
   EXPECT_EQ(engine.surfaces.size(), 0u);
@@ -75,7 +75,7 @@ TEST_F(SurfaceTest, AFrameBufferBehindTheStartOfVideoMemoryIsRefusedAndUnmapped)
 TEST_F(SurfaceTest, AFrameBufferTooSmallForTheModeIsRefused) {
   miniport.frameBufferLength = kWidth * kHeight * 4 - 1;
   EXPECT_FALSE(enable(32));
-  EXPECT_FALSE(miniport.mapped);
+  EXPECT_EQ(miniport.liveMappings(), 0u);
   EXPECT_TRUE(allBytesAre(miniport.frameBuffer(), 64, 0xEE)) << "nothing written";
 }
 
@@ -83,7 +83,7 @@ TEST_F(SurfaceTest, AMappingAnswerOfTheWrongSizeIsRefused) {
   miniport.answerSizes[IOCTL_VIDEO_MAP_VIDEO_MEMORY] = 24;
   EXPECT_FALSE(enable(32));
   EXPECT_TRUE(engine.traced("IOCTL_VIDEO_MAP_VIDEO_MEMORY returned 24, expected 32 bytes!"));
-  miniport.mapped = false;  // the sim mapped it; the driver could not know where
+  miniport.unmapAll();  // the sim mapped it; the driver could not know where
 }
 
 struct FailureCase {
@@ -100,7 +100,7 @@ TEST_P(SurfaceFailureTest, UndoesEverythingTheCallSetUp) {
   if (GetParam().message) {
     EXPECT_TRUE(engine.traced(GetParam().message));
   }
-  EXPECT_FALSE(miniport.mapped);
+  EXPECT_EQ(miniport.liveMappings(), 0u);
   EXPECT_EQ(engine.surfaces.size(), 0u);
   EXPECT_EQ(device().pPointerAttrs, nullptr);
   EXPECT_EQ(device().psoBitmap, nullptr);
@@ -123,7 +123,7 @@ TEST_F(SurfaceTest, AFailedModeSetOrColourLoadGivesNoSurface) {
 
   miniport.failures = {{IOCTL_VIDEO_SET_COLOR_REGISTERS, 1}};
   EXPECT_FALSE(enable(8));
-  EXPECT_FALSE(miniport.mapped);
+  EXPECT_EQ(miniport.liveMappings(), 0u);
 }
 
 TEST_F(SurfaceTest, DrawingOnTheScreenLandsInTheFrameBufferAndReadsBack) {
@@ -156,7 +156,7 @@ TEST_F(SurfaceTest, AssertingTheModeAwayAndBackKeepsTheScreen) {
   ASSERT_TRUE(DrvAssertMode(dhpdev, FALSE));
   EXPECT_TRUE(engine.traced("!bEnable"));
   EXPECT_FALSE(miniport.modeSet);
-  EXPECT_TRUE(miniport.mapped);
+  EXPECT_EQ(miniport.liveMappings(), 1u);
 
   ASSERT_TRUE(DrvAssertMode(dhpdev, TRUE));
   EXPECT_TRUE(miniport.modeSet);
@@ -165,6 +165,32 @@ TEST_F(SurfaceTest, AssertingTheModeAwayAndBackKeepsTheScreen) {
   EXPECT_EQ(engine.surface(hsurf)->hooks, 0x57Bu);
   EXPECT_EQ(framePixel32(0, 0), 0x00445566u);
   EXPECT_EQ(framePixel32(kWidth - 1, kHeight - 1), 0x00445566u);
+}
+
+// The engine's order for a mode change: the new mode's device and surface are made
+// while the old ones still live, and only then is the old pair retired.
+TEST_F(SurfaceTest, AModeChangeRetiresTheOldSurfaceWithoutTouchingTheNewOne) {
+  ASSERT_TRUE(enable(32));
+  const DHPDEV oldPdev = dhpdev;
+  ASSERT_TRUE(enable(16));
+  ASSERT_EQ(miniport.liveMappings(), 2u);
+  EXPECT_NE(device().MemoryInfo.VideoRamBase, VDispDeviceOf(oldPdev)->MemoryInfo.VideoRamBase);
+
+  DrvDisableSurface(oldPdev);
+  DrvDisablePDEV(oldPdev);
+  EXPECT_EQ(miniport.liveMappings(), 1u);
+  EXPECT_TRUE(miniport.mappings.back()->live) << "the old surface's unmap ended the new mapping";
+
+  ASSERT_TRUE(paintOnScreen(screen, {0, 0, 2, 1}, 0xF81F));
+  EXPECT_EQ(miniport.frameBuffer()[2], 0x1F);
+  EXPECT_EQ(miniport.frameBuffer()[3], 0xF8);
+
+  disableSurface();
+  EXPECT_EQ(miniport.liveMappings(), 0u);
+  for (const sim::Request* unmap : miniport.requestsFor(IOCTL_VIDEO_UNMAP_VIDEO_MEMORY)) {
+    EXPECT_EQ(unmap->status, NO_ERROR);
+  }
+  EXPECT_EQ(miniport.countOf(IOCTL_VIDEO_UNMAP_VIDEO_MEMORY), 2u);
 }
 
 struct AssertCase {
@@ -195,7 +221,7 @@ TEST_F(SurfaceTest, DisablingReleasesSurfacesBufferAndMapping) {
   ASSERT_TRUE(enable(32));
   disableSurface();
   EXPECT_EQ(engine.surfaces.size(), 0u);
-  EXPECT_FALSE(miniport.mapped);
+  EXPECT_EQ(miniport.liveMappings(), 0u);
   EXPECT_EQ(device().pPointerAttrs, nullptr);
   EXPECT_EQ(device().MemoryInfo.VideoRamBase, nullptr);
   EXPECT_TRUE(engine.traced("Called function VDispDrvDisableSurface, EngUnlockSurface"));
@@ -206,7 +232,7 @@ TEST_F(SurfaceTest, AFailedUnmapKeepsTheMemoryInformation) {
   miniport.failures[IOCTL_VIDEO_UNMAP_VIDEO_MEMORY] = 1;
   disableSurface();
   EXPECT_NE(device().MemoryInfo.VideoRamBase, nullptr);
-  miniport.mapped = false;
+  miniport.unmapAll();
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ std::vector<const Request*> Miniport::requestsFor(DWORD code) const {
   return found;
 }
 
+size_t Miniport::liveMappings() const {
+  return std::count_if(mappings.begin(), mappings.end(), [](const auto& m) { return m->live; });
+}
+
+void Miniport::unmapAll() {
+  for (auto& m : mappings) m->live = false;
+}
+
 size_t Miniport::largestModeBytes() const {
   size_t largest = 0;
   for (const auto& m : modes) {
@@ -74,11 +82,13 @@ size_t Miniport::largestModeBytes() const {
 DWORD Miniport::control(DWORD code, const void* pvIn, DWORD cjIn, void* pvOut, DWORD cjOut,
                         DWORD* pcjReturned) {
   const BYTE* in = static_cast<const BYTE*>(pvIn);
-  requests.push_back({code, std::vector<BYTE>(in, in + (pvIn ? cjIn : 0)), cjOut});
   *pcjReturned = 0;
-  if (auto failure = failures.find(code); failure != failures.end()) return failure->second;
-  DWORD status = answer(code, pvIn, cjIn, pvOut, cjOut, pcjReturned);
+  auto failure = failures.find(code);
+  const DWORD status = failure != failures.end()
+                           ? failure->second
+                           : answer(code, pvIn, cjIn, pvOut, cjOut, pcjReturned);
   if (auto size = answerSizes.find(code); size != answerSizes.end()) *pcjReturned = size->second;
+  requests.push_back({code, std::vector<BYTE>(in, in + (pvIn ? cjIn : 0)), cjOut, status});
   return status;
 }
 
@@ -137,23 +147,31 @@ DWORD Miniport::answer(DWORD code, const void* pvIn, DWORD cjIn, void* pvOut, DW
     case IOCTL_VIDEO_QUERY_POINTER_CAPABILITIES:
       return put(pointerCaps, pvOut, cjOut, pcjReturned);
     case IOCTL_VIDEO_MAP_VIDEO_MEMORY: {
-      if (videoMemory.empty()) {
-        videoMemory.assign(videoMemoryBytes ? videoMemoryBytes : largestModeBytes() + frameBufferOffset, 0xEE);
+      VIDEO_MEMORY requested;
+      if (!get(pvIn, cjIn, &requested) || cjOut < sizeof(VIDEO_MEMORY_INFORMATION)) {
+        return kErrorInvalidParameter;
       }
-      mapped = true;
-      const ULONG ramLength = static_cast<ULONG>(videoMemory.size());
+      auto mapping = std::make_unique<Mapping>();
+      mapping->memory.assign(
+          videoMemoryBytes ? videoMemoryBytes : largestModeBytes() + frameBufferOffset, 0xEE);
+      BYTE* ram = mapping->memory.data();
+      const ULONG ramLength = static_cast<ULONG>(mapping->memory.size());
+      mappings.push_back(std::move(mapping));
       VIDEO_MEMORY_INFORMATION info{
-          videoMemory.data(), ramLength, frameBuffer(),
+          ram, ramLength, ram + frameBufferOffset,
           frameBufferLength ? frameBufferLength : static_cast<ULONG>(ramLength - frameBufferOffset)};
       return put(info, pvOut, cjOut, pcjReturned);
     }
     case IOCTL_VIDEO_UNMAP_VIDEO_MEMORY: {
       VIDEO_MEMORY memory;
-      if (!get(pvIn, cjIn, &memory) || !mapped || memory.RequestedVirtualAddress != videoMemory.data()) {
-        return kErrorInvalidParameter;
+      if (!get(pvIn, cjIn, &memory)) return kErrorInvalidParameter;
+      for (auto& m : mappings) {
+        if (m->live && m->memory.data() == memory.RequestedVirtualAddress) {
+          m->live = false;
+          return NO_ERROR;
+        }
       }
-      mapped = false;
-      return NO_ERROR;
+      return kErrorInvalidParameter;
     }
     default:
       return kErrorInvalidParameter;

@@ -3,6 +3,7 @@
 // A simulated video miniport: a configurable mode list, mapped video memory, pointer
 // capabilities, and failures or wrong-size answers on demand. Every request is recorded.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "display/ddi/video_requests.h"
@@ -15,6 +16,14 @@ struct Request {
   DWORD code;
   std::vector<BYTE> input;
   DWORD cjOutput;
+  DWORD status;  // what the miniport answered
+};
+
+// The video memory one map request handed out. Each request gets memory of its own
+// at an address of its own, so one device's unmap leaves another's mapping alone.
+struct Mapping {
+  std::vector<BYTE> memory;
+  bool live = true;
 };
 
 class Miniport {
@@ -24,8 +33,8 @@ class Miniport {
   ULONG modeInformationLength = sizeof(VIDEO_MODE_INFORMATION);
   VIDEO_POINTER_CAPABILITIES pointerCaps{};
 
-  // Video memory; 0 sizes it for the largest mode. The frame buffer starts
-  // frameBufferOffset bytes into it.
+  // Video memory of each mapping; 0 sizes it for the largest mode. The frame buffer
+  // starts frameBufferOffset bytes into it.
   size_t videoMemoryBytes = 0;
   size_t frameBufferOffset = 0;
   ULONG frameBufferLength = 0;  // 0: the rest of video memory
@@ -35,8 +44,7 @@ class Miniport {
 
   // What the requests left behind.
   std::vector<Request> requests;
-  std::vector<BYTE> videoMemory;
-  bool mapped = false;
+  std::vector<std::unique_ptr<Mapping>> mappings;  // every mapping made, in order
   bool modeSet = false;
   ULONG currentMode = 0;
   VIDEO_CLUTDATA colorRegisters[256] = {};
@@ -45,7 +53,11 @@ class Miniport {
   VIDEO_POINTER_POSITION pointerPosition{};
 
   HANDLE handle() { return this; }
-  BYTE* frameBuffer() { return videoMemory.data() + frameBufferOffset; }
+  // The frame buffer of the latest mapping.
+  BYTE* frameBuffer() { return mappings.back()->memory.data() + frameBufferOffset; }
+  size_t liveMappings() const;
+  // Ends every mapping, as closing the device does; for tests whose driver cannot.
+  void unmapAll();
   std::vector<const Request*> requestsFor(DWORD code) const;
   size_t countOf(DWORD code) const { return requestsFor(code).size(); }
 
