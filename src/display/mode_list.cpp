@@ -33,6 +33,11 @@ VIDEO_MODE_INFORMATION readRecord(const BYTE* pBuffer, ULONG stride, ULONG i) {
   return mode;
 }
 
+LONG noUsableMode() {
+  VDispTraceText("0 video modes supported!");
+  return kStatusNoUsableMode;
+}
+
 }  // namespace
 
 LONG VDispMPGetVideoModes(HANDLE hDriver, VIDEO_MODE_INFORMATION** ppModes, ULONG* pcModes) {
@@ -49,6 +54,7 @@ LONG VDispMPGetVideoModes(HANDLE hDriver, VIDEO_MODE_INFORMATION** ppModes, ULON
   }
 
   const uint64_t cjBuffer = static_cast<uint64_t>(count.NumModes) * stride;
+  if (cjBuffer == 0) return noUsableMode();  // nothing to allocate or to ask for
   BYTE* pBuffer = cjBuffer > 0xFFFFFFFFu
                       ? nullptr
                       : static_cast<BYTE*>(VDispAlloc(0, static_cast<ULONG>(cjBuffer)));
@@ -73,9 +79,8 @@ LONG VDispMPGetVideoModes(HANDLE hDriver, VIDEO_MODE_INFORMATION** ppModes, ULON
     if (isUsableMode(mode)) ++cAccepted;
   }
   if (cAccepted == 0) {
-    VDispTraceText("0 video modes supported!");
     EngFreeMem(pBuffer);
-    return kStatusNoUsableMode;
+    return noUsableMode();
   }
 
   auto* pModes = static_cast<VIDEO_MODE_INFORMATION*>(

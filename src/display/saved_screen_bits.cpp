@@ -63,6 +63,10 @@ bool copyRect(SavedBitsSlot* pSlot, SURFOBJ* pso, const RECTL& rcl, Direction di
       VDispTraceText("source buffer is not NULL!!!");
       return false;
     }
+    if (cjBits == 0) {
+      VDispTraceText("empty rectangle!!!");
+      return false;
+    }
     pSlot->pBits = static_cast<BYTE*>(VDispAlloc(0, cjBits));
     if (!pSlot->pBits) {
       VDispTraceText("Failed to allocate buffer!!!");

@@ -73,6 +73,25 @@ TEST_F(ModeListTest, NoUsableModeGivesNothing) {
   EXPECT_TRUE(engine.traced("RT_FAILURE rc(0xfffffffd)"));
 }
 
+// A miniport that lists no mode, or records of no length: nothing to allocate.
+class EmptyModeListTest : public DisplayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EmptyModeListTest, HasNoUsableMode) {
+  if (GetParam()) {
+    miniport.modes.clear();
+  } else {
+    miniport.modeInformationLength = 0;
+  }
+  EXPECT_EQ(DrvGetModes(miniport.handle(), 0, nullptr), 0u);
+  EXPECT_EQ(enablePdev(request(kWidth, kHeight, 32)), nullptr);
+  EXPECT_TRUE(engine.traced("0 video modes supported!"));
+  EXPECT_FALSE(engine.traced("not enough memory!"));
+  EXPECT_EQ(miniport.countOf(IOCTL_VIDEO_QUERY_AVAIL_MODES), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EmptyModeListTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "NoModes" : "NoRecordLength"; });
+
 struct FailureCase {
   const char* name;
   DWORD code;

@@ -137,11 +137,23 @@ TEST_F(SavedScreenBitsTest, OtherModesAndSurfacesWithoutDeviceAreRefused) {
   EXPECT_EQ(device().cSSB, 0u);
 }
 
-TEST_F(SavedScreenBitsTest, TheFailedSaveOfAnEmptyRectangleLeavesTheStackAlone) {
+TEST_F(SavedScreenBitsTest, AFailedAllocationLeavesTheStackAlone) {
   engine.allocationsBeforeFailure = 0;
   EXPECT_EQ(save(), 0u);
   EXPECT_TRUE(engine.traced("Failed to allocate buffer!!!"));
   EXPECT_EQ(device().cSSB, 0u);
+}
+
+// Nothing to save, so nothing is allocated; the engine's pool is never asked for 0 bytes.
+TEST_F(SavedScreenBitsTest, AnEmptyRectangleIsNotSaved) {
+  baseAllocations = engine.allocations.size();
+  for (const RECTL& empty : {RECTL{3, 2, 3, 6}, RECTL{1, 4, 5, 4}, RECTL{7, 7, 7, 7}}) {
+    EXPECT_EQ(save(empty), 0u);
+    EXPECT_EQ(device().cSSB, 0u);
+    EXPECT_EQ(savedBuffers(), 0u);
+  }
+  EXPECT_TRUE(engine.traced("empty rectangle!!!"));
+  EXPECT_EQ(save(), 1u) << "the stack is still whole";
 }
 
 TEST_F(SavedScreenBitsTest, DisablingTheSurfaceFreesWhatIsStillSaved) {

@@ -100,7 +100,12 @@ extern "C" {
 
 PVOID EngAllocMem(ULONG Flags, ULONG MemSize, ULONG Tag) {
   sim::Engine& e = engine();
-  if (e.allocationsBeforeFailure == 0 || MemSize == 0) {
+  // What the pool makes of a request for nothing is not the driver's to rely on.
+  if (MemSize == 0) {
+    e.misuse.push_back("EngAllocMem of 0 bytes");
+    return nullptr;
+  }
+  if (e.allocationsBeforeFailure == 0) {
     e.allocationsBeforeFailure = -1;
     return nullptr;
   }
