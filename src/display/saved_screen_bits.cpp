@@ -35,9 +35,11 @@ void releaseTopSlot(VDispDevice* pDev) {
   slot = {0, nullptr, 0};
 }
 
-bool copyRect(SavedBitsSlot* pSlot, SURFOBJ* pso, const RECTL& rcl, Direction direction) {
+// prcl is the engine's rectangle, for the trace; rcl is its normalised copy.
+bool copyRect(SavedBitsSlot* pSlot, SURFOBJ* pso, const RECTL* prcl, const RECTL& rcl,
+              Direction direction) {
   const bool toScreen = direction == Direction::ToScreen;
-  VDispTrace("pSSB = %p, pso = %p, prcl = %p, bToScreen = %d", pSlot, pso, &rcl, toScreen);
+  VDispTrace("pSSB = %p, pso = %p, prcl = %p, bToScreen = %d", pSlot, pso, prcl, toScreen);
   const ULONG cjPixel = bytesPerPixel(pso->iBitmapFormat);
   if (cjPixel == 0) {
     VDispTraceText("unsupported pixel format!!!");
@@ -89,14 +91,14 @@ bool copyRect(SavedBitsSlot* pSlot, SURFOBJ* pso, const RECTL& rcl, Direction di
   return true;
 }
 
-ULONG_PTR save(VDispDevice* pDev, SURFOBJ* pso, const RECTL& rcl) {
+ULONG_PTR save(VDispDevice* pDev, SURFOBJ* pso, const RECTL* prcl, const RECTL& rcl) {
   VDispTrace("SS_SAVE %d", pDev->cSSB);
   if (pDev->cSSB >= kSavedBitsSlots) {
     VDispTrace("no more slots %d!!!", pDev->cSSB);
     return 0;
   }
   SavedBitsSlot& slot = pDev->SSB[pDev->cSSB];
-  if (!copyRect(&slot, pso, rcl, Direction::FromScreen)) return 0;
+  if (!copyRect(&slot, pso, prcl, rcl, Direction::FromScreen)) return 0;
   slot.ident = ++pDev->cSSB;
   return slot.ident;
 }
@@ -112,11 +114,12 @@ void unwindTo(VDispDevice* pDev, ULONG_PTR ident) {
   while (pDev->cSSB > ident) releaseTopSlot(pDev);
 }
 
-ULONG_PTR restore(VDispDevice* pDev, SURFOBJ* pso, const RECTL& rcl, ULONG_PTR ident) {
+ULONG_PTR restore(VDispDevice* pDev, SURFOBJ* pso, const RECTL* prcl, const RECTL& rcl,
+                  ULONG_PTR ident) {
   VDispTraceText("SS_RESTORE");
   if (!identIsSaved(pDev, ident)) return 0;
   unwindTo(pDev, ident);
-  copyRect(&pDev->SSB[ident - 1], pso, rcl, Direction::ToScreen);
+  copyRect(&pDev->SSB[ident - 1], pso, prcl, rcl, Direction::ToScreen);
   releaseTopSlot(pDev);
   return TRUE;
 }
@@ -144,10 +147,10 @@ ULONG_PTR DrvSaveScreenBits(SURFOBJ* pso, ULONG iMode, ULONG_PTR ident, RECTL* p
   ULONG_PTR result = 0;
   switch (iMode) {
     case SS_SAVE:
-      result = save(pDev, psoScreen, rcl);
+      result = save(pDev, psoScreen, prcl, rcl);
       break;
     case SS_RESTORE:
-      result = restore(pDev, psoScreen, rcl, ident);
+      result = restore(pDev, psoScreen, prcl, rcl, ident);
       break;
     case SS_FREE:
       result = discard(pDev, ident);

@@ -13,6 +13,9 @@ constexpr FLONG kHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_PAI
                          HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_LINETO | HOOK_COPYBITS;
 static_assert(kHooks == 0x57B);
 
+constexpr char kEnableSurface[] = "VDispDrvEnableSurface";
+constexpr char kDisableSurface[] = "VDispDrvDisableSurface";
+
 ULONG bitmapFormat(ULONG bitsPerPixel) { return BMF_8BPP + bitsPerPixel / 8 - 1; }
 
 size_t frameBufferBytes(const VDispDevice* pDev) {
@@ -21,21 +24,22 @@ size_t frameBufferBytes(const VDispDevice* pDev) {
          static_cast<size_t>(pDev->cyScreen);
 }
 
-// Everything DrvEnableSurface sets up, in reverse; safe on a half-built surface.
-void releaseSurface(VDispDevice* pDev) {
+// Everything DrvEnableSurface sets up, in reverse; safe on a half-built surface. The
+// trace names the entry point that releases it.
+void releaseSurface(VDispDevice* pDev, const char* caller) {
   if (pDev->hsurfDevice) {
     EngDeleteSurface(pDev->hsurfDevice);
-    VDispTrace("Called function %s, EngDeleteSurface", "VDispDrvDisableSurface");
+    VDispTrace("Called function %s, EngDeleteSurface", caller);
     pDev->hsurfDevice = nullptr;
   }
   if (pDev->psoBitmap) {
     EngUnlockSurface(pDev->psoBitmap);
-    VDispTrace("Called function %s, EngUnlockSurface", "VDispDrvDisableSurface");
+    VDispTrace("Called function %s, EngUnlockSurface", caller);
     pDev->psoBitmap = nullptr;
   }
   if (pDev->hsurfBitmap) {
     EngDeleteSurface(pDev->hsurfBitmap);
-    VDispTrace("Called function %s, EngDeleteSurface", "VDispDrvDisableSurface");
+    VDispTrace("Called function %s, EngDeleteSurface", caller);
     pDev->hsurfBitmap = nullptr;
   }
   VDispReleaseSavedBits(pDev);
@@ -69,13 +73,13 @@ HSURF createSurfaces(VDispDevice* pDev) {
   pDev->hsurfBitmap = EngCreateBitmap(size, pDev->lDeltaScreen, format,
                                       pDev->lDeltaScreen > 0 ? BMF_TOPDOWN : 0,
                                       pDev->MemoryInfo.FrameBufferBase);
-  VDispTrace("Called function %s, EngCreateBitmap", "VDispDrvEnableSurface");
+  VDispTrace("Called function %s, EngCreateBitmap", kEnableSurface);
   if (!pDev->hsurfBitmap) {
     VDispTraceText("EngCreateBitmap failed!");
     return nullptr;
   }
   pDev->psoBitmap = EngLockSurface(pDev->hsurfBitmap);
-  VDispTrace("Called function %s, EngLockSurface", "VDispDrvEnableSurface");
+  VDispTrace("Called function %s, EngLockSurface", kEnableSurface);
   if (!pDev->psoBitmap) return nullptr;
 
   pDev->hsurfDevice = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pDev), size, format);
@@ -83,12 +87,12 @@ HSURF createSurfaces(VDispDevice* pDev) {
     VDispTraceText("EngCreateDeviceSurface failed!");
     return nullptr;
   }
-  VDispTrace("Called function %s, EngCreateDeviceSurface", "VDispDrvEnableSurface");
+  VDispTrace("Called function %s, EngCreateDeviceSurface", kEnableSurface);
   if (!EngAssociateSurface(pDev->hsurfDevice, pDev->hdev, kHooks)) {
     VDispTraceText("EngAssociateSurface failed!");
     return nullptr;
   }
-  VDispTrace("Called function %s, EngAssociateSurface", "VDispDrvEnableSurface");
+  VDispTrace("Called function %s, EngAssociateSurface", kEnableSurface);
   pDev->iBitmapFormat = format;
   pDev->flHooks = kHooks;
   return pDev->hsurfDevice;
@@ -97,7 +101,7 @@ HSURF createSurfaces(VDispDevice* pDev) {
 }  // namespace
 
 HSURF DrvEnableSurface(DHPDEV dhpdev) {
-  VDispTraceCalled("VDispDrvEnableSurface");
+  VDispTraceCalled(kEnableSurface);
   VDispDevice* pDev = VDispDeviceOf(dhpdev);
   LONG status = VDispMPSetCurrentMode(pDev);
   if (status == kStatusOk) status = VDispMPMapMemory(pDev);
@@ -108,13 +112,13 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
   if (status == kStatusOk) status = checkMappingSize(pDev);
   if (status != kStatusOk) {
     VDispTraceFailure(status);
-    releaseSurface(pDev);
+    releaseSurface(pDev, kEnableSurface);
     return nullptr;
   }
   zeroBytes(pDev->MemoryInfo.FrameBufferBase, frameBufferBytes(pDev));
   HSURF hsurf = createSurfaces(pDev);
   if (!hsurf) {
-    releaseSurface(pDev);
+    releaseSurface(pDev, kEnableSurface);
     return nullptr;
   }
   VDispTrace("Created surface %p for physical device %p", hsurf, pDev);
@@ -122,8 +126,8 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
 }
 
 void DrvDisableSurface(DHPDEV dhpdev) {
-  VDispTraceCalled("VDispDrvDisableSurface");
-  releaseSurface(VDispDeviceOf(dhpdev));
+  VDispTraceCalled(kDisableSurface);
+  releaseSurface(VDispDeviceOf(dhpdev), kDisableSurface);
 }
 
 BOOL DrvAssertMode(DHPDEV dhpdev, BOOL bEnable) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "display_fixture.h"
@@ -114,6 +117,20 @@ TEST_F(SavedScreenBitsTest, AnInvertedRectangleIsSavedAndRestoredNormalised) {
   EXPECT_EQ(framePixel32(1, 2), pattern(1, 2));
   EXPECT_EQ(framePixel32(4, 5), pattern(4, 5));
   EXPECT_TRUE(engine.traced("completed."));
+}
+
+TEST_F(SavedScreenBitsTest, TheCopyTraceShowsTheEnginesRectangle) {
+  RECTL rcl{5, 6, 1, 2};
+  for (ULONG mode : {SS_SAVE, SS_RESTORE}) {
+    engine.trace.clear();
+    ASSERT_EQ(DrvSaveScreenBits(screen, mode, 1, &rcl), 1u);
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "prcl = %p, bToScreen = %d", static_cast<void*>(&rcl),
+                  mode == SS_RESTORE);
+    EXPECT_TRUE(std::any_of(engine.trace.begin(), engine.trace.end(), [&](const std::string& line) {
+      return line.find(expected) != std::string::npos;
+    })) << expected;
+  }
 }
 
 TEST_F(SavedScreenBitsTest, ARestoreOfAnotherSizeFreesTheSlotButWritesNothing) {

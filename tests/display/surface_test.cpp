@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "display_fixture.h"
@@ -90,6 +91,7 @@ struct FailureCase {
   const char* name;
   const char* service;
   const char* message;
+  bool bitmapMade;
 };
 
 class SurfaceFailureTest : public DisplayTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -104,15 +106,21 @@ TEST_P(SurfaceFailureTest, UndoesEverythingTheCallSetUp) {
   EXPECT_EQ(engine.surfaces.size(), 0u);
   EXPECT_EQ(device().pPointerAttrs, nullptr);
   EXPECT_EQ(device().psoBitmap, nullptr);
+  EXPECT_EQ(engine.traced("Called function VDispDrvEnableSurface, EngDeleteSurface"),
+            GetParam().bitmapMade);
+  EXPECT_TRUE(std::none_of(engine.trace.begin(), engine.trace.end(), [](const std::string& line) {
+    return line.find("VDispDrvDisableSurface") != std::string::npos;
+  })) << "the undo is traced under the routine that does it";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SurfaceFailureTest,
-    ::testing::Values(FailureCase{"Bitmap", "EngCreateBitmap", "EngCreateBitmap failed!"},
-                      FailureCase{"Lock", "EngLockSurface", nullptr},
+    ::testing::Values(FailureCase{"Bitmap", "EngCreateBitmap", "EngCreateBitmap failed!", false},
+                      FailureCase{"Lock", "EngLockSurface", nullptr, true},
                       FailureCase{"DeviceSurface", "EngCreateDeviceSurface",
-                                  "EngCreateDeviceSurface failed!"},
-                      FailureCase{"Associate", "EngAssociateSurface", "EngAssociateSurface failed!"}),
+                                  "EngCreateDeviceSurface failed!", true},
+                      FailureCase{"Associate", "EngAssociateSurface", "EngAssociateSurface failed!",
+                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SurfaceTest, AFailedModeSetOrColourLoadGivesNoSurface) {
