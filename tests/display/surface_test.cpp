@@ -157,6 +157,54 @@ TEST_F(SurfaceTest, DrawingOnTheScreenLandsInTheFrameBufferAndReadsBack) {
   EXPECT_EQ(pixel, 0x00A0B0C0u);
 }
 
+// A picture drawn onto the screen and read back into a 24-bit memory bitmap, through
+// the translations the engine makes between the device's palette and the bitmap's.
+struct RoundTripCase {
+  const char* name;
+  ULONG bits;
+  ULONG picture;   // 0xRRGGBB, as the 24-bit bitmap holds it
+  ULONG screen;    // the pixel in the frame buffer
+  ULONG readBack;  // 0xRRGGBB
+};
+
+class ColourRoundTripTest : public DisplayTest,
+                            public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ColourRoundTripTest, ReadsBackWhatTheScreenFormatKeeps) {
+  const RoundTripCase& c = GetParam();
+  ASSERT_TRUE(enable(c.bits));
+  HPALETTE hpalBgr = EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xFF0000, 0x00FF00, 0x0000FF);
+  SURFOBJ* picture = engine.createBitmap(1, 1, BMF_24BPP, false);
+  std::memcpy(picture->pvScan0, &c.picture, 3);
+  RECTL target{2, 1, 3, 2};
+  POINTL origin{0, 0};
+  ASSERT_TRUE(DrvBitBlt(screen, picture, nullptr, nullptr,
+                        engine.createXlate(hpalBgr, device().hpalDefault), &target, &origin,
+                        nullptr, nullptr, nullptr, kSrcCopy));
+  const size_t cjPixel = c.bits / 8;
+  ULONG onScreen = 0;
+  std::memcpy(&onScreen, miniport.frameBuffer() + (kWidth + 2) * cjPixel, cjPixel);
+  EXPECT_EQ(onScreen, c.screen);
+
+  SURFOBJ* capture = engine.createBitmap(1, 1, BMF_24BPP, false);
+  RECTL all{0, 0, 1, 1};
+  POINTL source{2, 1};
+  ASSERT_TRUE(DrvCopyBits(capture, screen, nullptr,
+                          engine.createXlate(device().hpalDefault, hpalBgr), &all, &source));
+  ULONG readBack = 0;
+  std::memcpy(&readBack, capture->pvScan0, 3);
+  EXPECT_EQ(readBack, c.readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, ColourRoundTripTest,
+    ::testing::Values(RoundTripCase{"White16", 16, 0xFFFFFF, 0xFFFF, 0xF8FCF8},
+                      RoundTripCase{"Mixed16", 16, 0x123456, 0x11AA, 0x103450},
+                      RoundTripCase{"Red16", 16, 0xFF0000, 0xF800, 0xF80000},
+                      RoundTripCase{"White24", 24, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+                      RoundTripCase{"Mixed24", 24, 0x123456, 0x123456, 0x123456}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SurfaceTest, AssertingTheModeAwayAndBackKeepsTheScreen) {
   ASSERT_TRUE(enable(32));
   ASSERT_TRUE(paintOnScreen(screen, {0, 0, kWidth, kHeight}, 0x00445566));

@@ -45,9 +45,18 @@ void writePixel(const SURFOBJ* pso, LONG x, LONG y, ULONG value) {
   std::memcpy(pixelAddress(pso, x, y), &value, sim::formatBits(pso->iBitmapFormat) / 8);
 }
 
+// A colour index of the source as the target's: through the table of an indexed
+// source, or from one bit-field layout to the other. Without a translation, or with a
+// trivial one, the index stays as it is.
 ULONG translate(const XLATEOBJ* pxlo, ULONG value) {
-  if (!pxlo || !(pxlo->flXlate & XO_TABLE) || value >= pxlo->cEntries) return value;
-  return pxlo->pulXlate[value];
+  if (!pxlo || pxlo->flXlate & XO_TRIVIAL) return value;
+  if (pxlo->flXlate & XO_TABLE) return value < pxlo->cEntries ? pxlo->pulXlate[value] : value;
+  const sim::Xlate* x = sim::engine().xlateOf(pxlo);
+  if (!x) {
+    sim::engine().misuse.push_back("a translation the engine did not make");
+    return value;
+  }
+  return sim::convertColor(value, x->srcMasks, x->dstMasks);
 }
 
 RECTL intersect(const RECTL& a, const RECTL& b) {

@@ -1,6 +1,7 @@
 #include "sim_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,37 @@ constexpr BYTE kUninitialisedPool = 0xCD;
 
 ULONG alignedStride(LONG cx, ULONG bits) { return ((static_cast<ULONG>(cx) * bits + 31) / 32) * 4; }
 
+// The 8-bit channel a bit field holds, and the field an 8-bit channel fills.
+BYTE channelOf(ULONG value, FLONG mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const ULONG field = (value & mask) >> shift;
+  return static_cast<BYTE>(bits >= 8 ? field >> (bits - 8) : field << (8 - bits));
+}
+
+ULONG fieldOf(BYTE channel, FLONG mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const ULONG field = bits >= 8 ? ULONG{channel} << (bits - 8) : ULONG{channel} >> (8 - bits);
+  return (field << shift) & mask;
+}
+
+// Bit fields that read an indexed palette's entries (red, green, blue, flags in memory).
+constexpr FLONG kPaletteEntryMasks[3] = {0x0000FF, 0x00FF00, 0xFF0000};
+
 }  // namespace
 
 Engine& engine() {
   static Engine instance;
   return instance;
+}
+
+ULONG convertColor(ULONG value, const FLONG srcMasks[3], const FLONG dstMasks[3]) {
+  ULONG result = 0;
+  for (int i = 0; i < 3; ++i) result |= fieldOf(channelOf(value, srcMasks[i]), dstMasks[i]);
+  return result;
 }
 
 ULONG formatBits(ULONG format) {
@@ -74,6 +101,37 @@ PALOBJ* Engine::createIndexedPalette(const std::vector<ULONG>& colors) {
   HPALETTE hpal = EngCreatePalette(PAL_INDEXED, static_cast<ULONG>(colors.size()),
                                    const_cast<ULONG*>(colors.data()), 0, 0, 0);
   return &palette(hpal)->obj;
+}
+
+XLATEOBJ* Engine::createXlate(HPALETTE hpalSrc, HPALETTE hpalDst) {
+  const Palette* src = palette(hpalSrc);
+  const Palette* dst = palette(hpalDst);
+  if (!src || !dst || dst->mode != PAL_BITFIELDS) {
+    misuse.push_back("a translation the simulated engine cannot make");
+    return nullptr;
+  }
+  auto x = std::make_unique<Xlate>();
+  std::copy_n(dst->masks, 3, x->dstMasks);
+  x->obj.iSrcType = static_cast<USHORT>(src->mode);
+  x->obj.iDstType = static_cast<USHORT>(dst->mode);
+  if (src->mode == PAL_INDEXED) {
+    for (ULONG color : src->colors) x->table.push_back(convertColor(color, kPaletteEntryMasks, dst->masks));
+    x->obj.flXlate = XO_TABLE;
+    x->obj.cEntries = static_cast<ULONG>(x->table.size());
+    x->obj.pulXlate = x->table.data();
+  } else {
+    std::copy_n(src->masks, 3, x->srcMasks);
+    x->obj.flXlate = std::equal(src->masks, src->masks + 3, dst->masks) ? XO_TRIVIAL : 0;
+  }
+  xlates.push_back(std::move(x));
+  return &xlates.back()->obj;
+}
+
+const Xlate* Engine::xlateOf(const XLATEOBJ* pxlo) const {
+  for (const auto& x : xlates) {
+    if (&x->obj == pxlo) return x.get();
+  }
+  return nullptr;
 }
 
 Palette* Engine::paletteOf(const PALOBJ* ppalo) {

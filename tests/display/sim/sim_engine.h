@@ -35,6 +35,15 @@ struct Palette {
   FLONG masks[3] = {};
 };
 
+// A translation between two palettes as the engine makes it for a drawing call: the
+// XLATEOBJ the driver sees, and the palettes' bit fields the engine keeps behind it.
+struct Xlate {
+  XLATEOBJ obj{};
+  std::vector<ULONG> table;  // from an indexed palette
+  FLONG srcMasks[3] = {};    // red, green, blue of a bit-field source
+  FLONG dstMasks[3] = {};
+};
+
 // One call of an engine drawing function, with the surfaces it received.
 struct DrawCall {
   std::string function;
@@ -55,6 +64,7 @@ class Engine {
   std::map<HSURF, std::unique_ptr<Surface>> surfaces;
   std::map<HDEV, DHPDEV> devices;
   std::map<HPALETTE, std::unique_ptr<Palette>> palettes;
+  std::vector<std::unique_ptr<Xlate>> xlates;
 
   // Engine services named here fail (return null or FALSE).
   std::set<std::string> failing;
@@ -71,6 +81,10 @@ class Engine {
   // An engine bitmap the test owns, as the engine would hand it to the driver.
   SURFOBJ* createBitmap(LONG cx, LONG cy, ULONG format, bool topDown = true);
   PALOBJ* createIndexedPalette(const std::vector<ULONG>& colors);
+  // The translation from one palette to a bit-field palette; trivial between equal
+  // bit fields. Null, recorded as misuse, for a translation into an indexed palette.
+  XLATEOBJ* createXlate(HPALETTE hpalSrc, HPALETTE hpalDst);
+  const Xlate* xlateOf(const XLATEOBJ* pxlo) const;
 
   bool fails(const std::string& service) const { return failing.count(service) != 0; }
   bool traced(const std::string& line) const;
@@ -91,5 +105,9 @@ Engine& engine();
 
 // Bits per pixel of a bitmap format, 0 when unknown.
 ULONG formatBits(ULONG format);
+
+// A colour between bit-field layouts. A field is widened by shifting it up and
+// narrowed by dropping its low bits, so 5-6-5 white reads back as 248, 252, 248.
+ULONG convertColor(ULONG value, const FLONG srcMasks[3], const FLONG dstMasks[3]);
 
 }  // namespace sim

@@ -62,6 +62,15 @@ std::vector<const Request*> Miniport::requestsFor(DWORD code) const {
   return found;
 }
 
+bool Miniport::takesPointerShape(const VIDEO_POINTER_ATTRIBUTES& shape, DWORD cjIn) const {
+  if (shape.Width > pointerCaps.MaxWidth || shape.Height > pointerCaps.MaxHeight) return false;
+  if (shape.WidthInBytes != shape.Width * 4) return false;
+  const size_t cjAnd = size_t{(shape.Width + 7) / 8} * shape.Height;
+  const size_t cjShape = offsetof(VIDEO_POINTER_ATTRIBUTES, Pixels) + ((cjAnd + 3) & ~size_t{3}) +
+                         size_t{shape.Width} * 4 * shape.Height;
+  return cjShape <= cjIn;
+}
+
 size_t Miniport::liveMappings() const {
   return std::count_if(mappings.begin(), mappings.end(), [](const auto& m) { return m->live; });
 }
@@ -136,7 +145,9 @@ DWORD Miniport::answer(DWORD code, const void* pvIn, DWORD cjIn, void* pvOut, DW
       return NO_ERROR;
     case IOCTL_VIDEO_SET_POINTER_ATTR: {
       VIDEO_POINTER_ATTRIBUTES header;
-      if (!get(pvIn, cjIn, &header)) return kErrorInvalidParameter;
+      if (!get(pvIn, cjIn, &header) || !takesPointerShape(header, cjIn)) {
+        return kErrorInvalidParameter;
+      }
       const BYTE* in = static_cast<const BYTE*>(pvIn);
       pointerAttributes.assign(in, in + cjIn);
       pointerVisible = header.Enable != 0;

@@ -68,6 +68,9 @@ class Miniport {
   DWORD answer(DWORD code, const void* pvIn, DWORD cjIn, void* pvOut, DWORD cjOut,
                DWORD* pcjReturned);
   size_t largestModeBytes() const;
+  // A shape within the maxima, with rows of 32-bit pixels, that the buffer holds: the
+  // header, the AND mask ((w + 7) / 8 bytes a row), then the pixels from a 4-byte boundary.
+  bool takesPointerShape(const VIDEO_POINTER_ATTRIBUTES& shape, DWORD cjIn) const;
 };
 
 // A linear, single-plane graphics mode with the masks and DAC of its depth.
