@@ -1,5 +1,6 @@
 #include "panel_device.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -54,7 +55,8 @@ const std::uint8_t* PanelDevice::slot(std::uint32_t base) const {
 
 std::uint8_t* PanelDevice::slotFor(std::uint32_t address) {
   for (Slot& s : slots_) {
-    if (address >= s.base && address - s.base < panel::kSlotSize) return s.bytes.data() + (address - s.base);
+    const std::uint32_t offset = address - s.base;
+    if (address >= s.base && offset < panel::kSlotSize) return s.bytes.data() + offset;
   }
   return nullptr;
 }
@@ -67,6 +69,7 @@ std::vector<Command> PanelDevice::commands() const {
 
 int PanelDevice::write(const std::uint8_t* bytes, int size, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
+  if (size < 0) return -EINVAL;
   const Stage stage = size == 0 ? Stage::Zlp : phase_ == Phase::DataOut ? Stage::Data : Stage::Cbw;
   int code = phase_ == Phase::Idle ? -1 : current_.code;
   if (stage == Stage::Cbw) code = size > int(kCodeOffset) ? bytes[kCodeOffset] : -1;
@@ -80,6 +83,7 @@ int PanelDevice::write(const std::uint8_t* bytes, int size, const FaultCheck& fa
 
 int PanelDevice::read(std::uint8_t* bytes, int size, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
+  if (size < 0) return -EINVAL;
   switch (phase_) {
     case Phase::Idle: return -ETIMEDOUT;  // nothing is due
     case Phase::DataOut: return stall("read in the data phase");
@@ -104,7 +108,7 @@ int PanelDevice::injectWrite(Fault fault, Stage stage, const std::uint8_t* bytes
     // A data write or zero-length packet that fails aborts the command in hand.
     if (stage == Stage::Data && fault == Fault::Short) {
       const std::uint32_t remaining = current_.length - current_.data;
-      moved = static_cast<std::uint32_t>(moved) < remaining ? moved : static_cast<int>(remaining);
+      moved = static_cast<int>(std::min(static_cast<std::uint32_t>(moved), remaining));
       current_.data += static_cast<std::uint32_t>(moved);
       ++current_.dataWrites;
     }
@@ -140,11 +144,18 @@ void PanelDevice::recordUnreceived(const std::uint8_t* bytes, int size) {
   transcript.push_back(c);
 }
 
+// Why a wrapper cannot be taken now, or nullptr when it can.
+const char* PanelDevice::unfinishedCommand() const {
+  switch (phase_) {
+    case Phase::AwaitZlp: return "wrapper before the zero-length packet of the previous update";
+    case Phase::ReplyIn: return "wrapper while the previous status reply is unread";
+    case Phase::StatusIn: return "wrapper while the previous status wrapper is unread";
+    default: return nullptr;
+  }
+}
+
 int PanelDevice::writeCommand(const std::uint8_t* bytes, int size) {
-  const char* busy = phase_ == Phase::AwaitZlp ? "wrapper before the zero-length packet of the previous update"
-                     : phase_ == Phase::ReplyIn ? "wrapper while the previous status reply is unread"
-                     : phase_ == Phase::StatusIn ? "wrapper while the previous status wrapper is unread"
-                                                 : nullptr;
+  const char* busy = unfinishedCommand();
   if (phase_ != Phase::Idle) finish();  // the previous command stands as it is
   current_ = decode(bytes, size);
   const std::string violation = busy ? busy : wrapperViolation(bytes, size);

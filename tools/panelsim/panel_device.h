@@ -52,6 +52,7 @@ class PanelDevice {
   // a time, each ending with its status wrapper read.
   enum class Phase { Idle, DataOut, AwaitZlp, ReplyIn, StatusIn };
 
+  const char* unfinishedCommand() const;
   int writeCommand(const std::uint8_t* bytes, int size);
   int writeData(const std::uint8_t* bytes, int size);
   int writeZlp();

@@ -10,7 +10,9 @@ namespace {
 
 using panel::CommandBlockWrapper;
 
-constexpr std::uint16_t kStatusCbLength = 60000;  // EA 60, although 10 bytes come back
+// A status query carries the size of one data write, EA 60, although only
+// the 10-byte reply comes back.
+constexpr std::uint16_t kStatusCbLength = panel::kWriteChunk;
 // Command block bytes that carry nothing: CB[6] and CB[9..15].
 constexpr std::size_t kReservedCb[] = {6, 9, 10, 11, 12, 13, 14, 15};
 
@@ -25,7 +27,9 @@ bool isUpdateCode(int code) {
   }
 }
 
-bool isImageSlot(std::uint32_t a) { return a == panel::startImageAddr || a == panel::closeImageAddr; }
+bool isImageSlot(std::uint32_t a) {
+  return a == panel::startImageAddr || a == panel::closeImageAddr;
+}
 
 // The slot that `address` lies in, or 0.
 std::uint32_t slotOf(std::uint32_t address) {
@@ -44,8 +48,11 @@ std::string format(const char* text, unsigned value) {
 std::string statusQueryViolation(const CommandBlockWrapper& cbw) {
   if (cbw.flags != panel::kFlagsIn) return format("status query with flags 0x%02X", cbw.flags);
   const std::uint32_t length = panel::getLe32(cbw.dataTransferLength);
-  if (length != panel::kStatusReplyLength) return format("status query announcing %u bytes", length);
-  if (cbw.cb[panel::kCbCode] != 0) return format("status query with CB[1] = %u", cbw.cb[panel::kCbCode]);
+  if (length != panel::kStatusReplyLength) {
+    return format("status query announcing %u bytes", length);
+  }
+  const std::uint8_t code = cbw.cb[panel::kCbCode];
+  if (code != 0) return format("status query with CB[1] = %u", code);
   if (panel::getBe32(cbw.cb + panel::kCbAddress) != 0) return "status query with an address";
   const std::uint16_t cbLength = panel::getBe16(cbw.cb + panel::kCbLength);
   if (cbLength != kStatusCbLength) return format("status query with CB[7..8] = 0x%04X", cbLength);
@@ -93,7 +100,9 @@ std::string writeViolation(const CommandBlockWrapper& cbw) {
 
 }  // namespace
 
-bool isUploadCode(int code) { return code == panel::kCodeUpload1bpp || code == panel::kCodeUpload4bpp; }
+bool isUploadCode(int code) {
+  return code == panel::kCodeUpload1bpp || code == panel::kCodeUpload4bpp;
+}
 
 std::string wrapperViolation(const std::uint8_t* bytes, int size) {
   if (size != int(sizeof(CommandBlockWrapper))) {
