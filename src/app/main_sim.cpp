@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/veldspan_app.h"
 #include "common/app_directory.h"
@@ -50,9 +51,13 @@ int main() {
   std::printf("commands the panel received:  %s/transcript.jsonl\n", out.c_str());
   std::printf("the panel before the exit:    %s/desktop-on-panel.png\n", out.c_str());
   std::printf("the panel now (close picture): %s/panel.png\n", out.c_str());
+  const std::vector<std::string> violations = panelsim::takeViolations();
+  for (const std::string& v : violations) {
+    std::fprintf(stderr, "kelvaro-driver: the panel refused a command: %s\n", v.c_str());
+  }
   if (!story.finished()) {
     std::fprintf(stderr, "kelvaro-driver: the program ended before the session did\n");
     return 1;
   }
-  return 0;
+  return violations.empty() ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <usb.h>
 
+#include <atomic>
+
 #include "common/session_state.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -21,10 +23,26 @@ int readIn(usb_dev_handle* h, void* data, int size) {
                        panel::kTransferTimeoutMs);
 }
 
-bool readStatusWrapper(usb_dev_handle* h, const char* caller) {
+// A status wrapper that did not come in time may come late. It is read
+// before the next wrapper goes out: the panel takes one command at a time and
+// refuses a wrapper while the previous status wrapper is unread.
+std::atomic<bool> statusWrapperDue{false};
+
+bool readStatusWrapper(usb_dev_handle* h) {
   if (readIn(h, &session().cswBuffer, kCswSize) == kCswSize) return true;
+  statusWrapperDue = true;
+  return false;
+}
+
+bool readStatusWrapper(usb_dev_handle* h, const char* caller) {
+  if (readStatusWrapper(h)) return true;
   LogError("%s:read BOT_CSW_LENGTH error\n", caller);
   return false;
+}
+
+int writeWrapper(usb_dev_handle* h, const panel::CommandBlockWrapper& cbw) {
+  if (statusWrapperDue.exchange(false)) readIn(h, &session().cswBuffer, kCswSize);
+  return writeOut(h, &cbw, kCbwSize);
 }
 
 void setWriteCommand(std::uint32_t transferLength, std::uint8_t code, std::uint32_t address,
@@ -107,6 +125,7 @@ usb_dev_handle* OV_OpenDevice() {
     ui.messageBox(0, "请检查是否已经运行了程序，退出该程序后重新运行！", "错误", MessageBoxKind::Ok);
     return nullptr;
   }
+  statusWrapperDue = false;
   session().ov_usb_client = h;
   return h;
 }
@@ -129,7 +148,7 @@ ResultCode OV_SendToUsb(const std::uint8_t* data, std::uint32_t address, std::ui
   setWriteCommand(length, code, address, static_cast<std::uint16_t>(length));
   // A piece the panel did not take whole must not count as sent: the caller
   // would record it as the panel's content and never send it again.
-  if (writeOut(h, &session().dataCbw, kCbwSize) != kCbwSize) {
+  if (writeWrapper(h, session().dataCbw) != kCbwSize) {
     LogError("%s:write BOT_CBW_SEND error\n", kName);
     return kErrUsbWrite;
   }
@@ -147,7 +166,7 @@ ResultCode OV_update(std::uint32_t address, std::uint8_t code) {
   usb_dev_handle* h = session().ov_usb_client;
   if (!h) return kErrUsbNotOpen;
   setWriteCommand(0, code, address, 0);
-  if (writeOut(h, &session().dataCbw, kCbwSize) != kCbwSize) {
+  if (writeWrapper(h, session().dataCbw) != kCbwSize) {
     LogError("%s:write BOT_CBW_SEND error\n", kName);
     return kErrUsbWrite;
   }
@@ -176,9 +195,9 @@ ResultCode OV_CheckClientStatus() {
   cbw.commandBlockLength = panel::kCommandBlockLength;
   cbw.cb[panel::kCbOpcode] = panel::kOpStatus;
 
-  writeOut(h, &cbw, kCbwSize);
+  writeWrapper(h, cbw);
   const int replied = readIn(h, s.statusReply.get(), panel::kStatusReplyLength);
-  readIn(h, &s.cswBuffer, kCswSize);
+  readStatusWrapper(h);
   // A reply that did not arrive carries no event; the buffer still holds the
   // previous one, which must not be acted upon twice.
   const std::uint8_t status = replied >= 1 ? s.statusReply[0] : 0;

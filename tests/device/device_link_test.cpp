@@ -155,6 +155,50 @@ TEST_F(DeviceLinkTest, UploadTheDeviceDidNotTakeWholeLeavesPanelMemoryAlone) {
   EXPECT_EQ(std::count(slot.begin(), slot.end(), 0xFF), 0);
 }
 
+TEST_F(DeviceLinkTest, LateStatusWrapperIsReadBeforeTheNextCommand) {
+  struct Case {
+    const char* name;
+    ResultCode (*first)();
+    panelsim::FaultRule rule;
+    ResultCode next;
+    std::vector<std::string> violations;
+  };
+  const auto update = [] { return OV_update(panel::normalAddr, 101); };
+  const Case cases[] = {
+      {"update's wrapper comes late", update, {panelsim::Stage::Csw, 101, 1, panelsim::Fault::Missing},
+       kOk, {}},
+      {"status query's wrapper comes late", OV_CheckClientStatus,
+       {panelsim::Stage::Csw, 0, 1, panelsim::Fault::Missing}, kOk, {}},
+      // Still not there when read again: the next wrapper finds it unread.
+      {"no wrapper ever comes", update, {panelsim::Stage::Csw, -1, 0, panelsim::Fault::Missing},
+       kErrUsbWrite, {"code 132 at 0x500000: wrapper while the previous status wrapper is unread"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panelsim::reset();
+    open();
+    panelsim::addFault(c.rule);
+    c.first();
+    EXPECT_EQ(OV_update(panel::normalAddr, 132), c.next);
+    EXPECT_EQ(panelsim::takeViolations(), c.violations);
+    OV_CloseDevice();
+  }
+}
+
+TEST_F(DeviceLinkTest, StatusReportingFailureCountsAsSuccess) {
+  open();
+  panelsim::addFault({panelsim::Stage::Csw, -1, 0, panelsim::Fault::FailedStatus});
+  std::vector<std::uint8_t> piece(60000, 0x5A);
+  EXPECT_EQ(OV_SendToUsb(piece.data(), 0x575300, 60000, 1), kOk);
+  EXPECT_EQ(OV_update(panel::normalAddr, 101), kOk);
+  EXPECT_EQ(OV_CheckClientStatus(), kOk);
+  EXPECT_EQ(session().cswBuffer.status, 1);
+  // The panel carried them out, as the link assumes.
+  const auto slot = panelsim::slotMemory(0, panel::normalAddr);
+  EXPECT_TRUE(std::equal(piece.begin(), piece.end(), slot.begin() + 480000));
+  EXPECT_EQ(panelsim::shownCount(0), 1);
+}
+
 TEST_F(DeviceLinkTest, StatusQueryActsOnPanelEvents) {
   struct Case {
     const char* name;

@@ -127,6 +127,20 @@ TEST_F(FrameUploadTest, FailedUpdateKeepsTheShadowSoTheNextPassResends) {
   EXPECT_EQ(std::memcmp(shadow, session().frameBuffer.get(), 240000), 0);
 }
 
+TEST_F(FrameUploadTest, StatusReportingFailureLeavesThePanelAsTheShadowSays) {
+  fill(1600, 1200, 0xFF);
+  setPixel(1600, 5, 700, 0);
+  panelsim::addFault({panelsim::Stage::Csw, -1, 0, panelsim::Fault::FailedStatus});
+  ASSERT_EQ(OV_A2_L(), kOk);
+  const std::uint8_t* shadow = session().shadowBuffer.get();
+  EXPECT_EQ(std::memcmp(shadow, session().frameBuffer.get(), 240000), 0);
+  const auto live = panelsim::slotMemory(0, panel::normalAddr);
+  for (std::uint32_t band = 0; band < 4; ++band) {
+    EXPECT_EQ(std::memcmp(live.data() + band * 480000, shadow + band * 60000, 60000), 0) << band;
+  }
+  EXPECT_EQ(panelsim::shownCount(0), 1);
+}
+
 TEST_F(FrameUploadTest, BlackFrameOverAZeroShadowSendsOnlyTheStop) {
   fill(1600, 1200, 0);
   ASSERT_EQ(OV_A2_L(), kOk);

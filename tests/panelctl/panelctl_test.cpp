@@ -36,7 +36,11 @@ class PanelctlTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "panel");
   }
-  ~PanelctlTest() override { std::filesystem::remove_all(dir_); }
+  ~PanelctlTest() override {
+    EXPECT_THAT(read(path("panel/transcript.jsonl")), ::testing::Not(HasSubstr("\"violation\"")))
+        << "the panel recorded a protocol violation";
+    std::filesystem::remove_all(dir_);
+  }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -179,6 +183,7 @@ TEST_F(PanelctlTest, ProblemsGiveOneLineAndAFailingStatus) {
       {"unknown command", "flash " + small, "", 2, "unknown command 'flash'"},
       {"no panel", "status", "PANELSIM_DEVICES=0", 1, "no panel found"},
       {"failed transfer", "show " + small, "PANELSIM_FAIL=data@2:fail", 1, "failed (0x2000)"},
+      {"mistyped fault", "status", "PANELSIM_FAIL=data@2:explode", 2, "PANELSIM_FAIL=data@2:explode is not"},
       {"unwritable output", "convert " + small + " --conv A5_S --out /nonexistent/f.bin", "", 1, "cannot write"},
   };
   for (const Case& c : cases) {

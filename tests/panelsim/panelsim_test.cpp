@@ -26,10 +26,13 @@ class PanelsimTest : public ::testing::Test {
     EXPECT_EQ(usb_claim_interface(handle, 0), 0);
   }
   ~PanelsimTest() override {
+    EXPECT_THAT(panelsim::takeViolations(), ::testing::IsEmpty()) << "violations no test took";
     usb_close(handle);
     panelsim::reset();
   }
 
+  // A wrapper as the protocol wants it: CB[7..8] the low 16 bits of an
+  // upload's length, EA 60 for a status query, 0 for an update.
   static Bytes wrapper(std::uint8_t opcode, std::uint8_t code, std::uint32_t address,
                        std::uint32_t length, std::uint8_t flags = 0) {
     panel::CommandBlockWrapper cbw{};
@@ -41,8 +44,19 @@ class PanelsimTest : public ::testing::Test {
     cbw.cb[0] = opcode;
     cbw.cb[1] = code;
     panel::putBe32(cbw.cb + 2, address);
+    const bool upload = opcode == 0xE8 && (code == 1 || code == 3);
+    panel::putBe16(cbw.cb + 7, opcode == 0xEA ? 0xEA60 : upload ? std::uint16_t(length) : 0);
     Bytes b(sizeof cbw);
     std::memcpy(b.data(), &cbw, sizeof cbw);
+    return b;
+  }
+  static Bytes statusQuery() { return wrapper(0xEA, 0, 0, 10, 0x80); }
+  static Bytes update(std::uint8_t code, std::uint32_t address = panel::normalAddr) {
+    return wrapper(0xE8, code, address, 0);
+  }
+  // `b` with byte `offset` set to `value`.
+  static Bytes with(Bytes b, std::size_t offset, std::uint8_t value) {
+    b[offset] = value;
     return b;
   }
 
@@ -66,7 +80,7 @@ class PanelsimTest : public ::testing::Test {
       ASSERT_EQ(write(Bytes(frame.begin() + k * 60000, frame.begin() + (k + 1) * 60000)), 60000);
       ASSERT_EQ(readStatusWrapper(), 13);
     }
-    ASSERT_EQ(write(wrapper(0xE8, 101, panel::normalAddr, 0)), 31);
+    ASSERT_EQ(write(update(101)), 31);
     ASSERT_EQ(write(Bytes{}), 0);
     ASSERT_EQ(readStatusWrapper(), 13);
   }
@@ -79,25 +93,48 @@ TEST_F(PanelsimTest, MalformedCommandsStallAndChangeNothing) {
     const char* name;
     Bytes cbw;
     int dataBytes;
+    const char* violation;
   };
-  Bytes badSignature = wrapper(0xE8, 1, panel::normalAddr, 60000);
-  badSignature[0] = 'X';
-  Bytes shortWrapper = wrapper(0xE8, 1, panel::normalAddr, 60000);
+  const Bytes upload = wrapper(0xE8, 1, panel::normalAddr, 60000);
+  Bytes shortWrapper = upload;
   shortWrapper.pop_back();
-  Bytes badBlockLength = wrapper(0xE8, 1, panel::normalAddr, 60000);
-  badBlockLength[14] = 12;
   const Case cases[] = {
-      {"bad signature", badSignature, 0},
-      {"30-byte wrapper", shortWrapper, 0},
-      {"bad command block length", badBlockLength, 0},
-      {"unknown opcode", wrapper(0xE7, 1, panel::normalAddr, 60000), 0},
-      {"unknown code", wrapper(0xE8, 2, panel::normalAddr, 60000), 0},
-      {"address outside any slot", wrapper(0xE8, 1, 0x400000, 60000), 0},
-      {"upload running past its slot", wrapper(0xE8, 1, panel::normalAddr + 1900000, 60000), 0},
-      {"update announcing data", wrapper(0xE8, 101, panel::normalAddr, 10), 0},
-      {"image update on the live slot", wrapper(0xE8, 109, panel::normalAddr, 0), 0},
-      {"status query without direction", wrapper(0xEA, 0, 0, 10, 0x00), 0},
-      {"data longer than announced", wrapper(0xE8, 1, panel::normalAddr, 60000), 60001},
+      {"bad signature", with(upload, 0, 'X'), 0, "signature is not USBC"},
+      {"30-byte wrapper", shortWrapper, 0, "wrapper of 30 bytes"},
+      {"wrong tag", with(upload, 4, 0x79), 0, "tag is not 0x12345678"},
+      {"LUN 1", with(upload, 13, 1), 0, "LUN 1"},
+      {"bad command block length", with(upload, 14, 12), 0, "command block length 12"},
+      {"reserved CB[6] set", with(upload, 21, 1), 0, "reserved CB[6] is not zero"},
+      {"reserved CB[9] set", with(upload, 24, 1), 0, "reserved CB[9] is not zero"},
+      {"reserved CB[15] set", with(upload, 30, 1), 0, "reserved CB[15] is not zero"},
+      {"unknown opcode", wrapper(0xE7, 1, panel::normalAddr, 60000), 0, "unknown opcode 0xE7"},
+      {"unknown code", wrapper(0xE8, 2, panel::normalAddr, 60000), 0, "unknown command code 2"},
+      {"upload reading device to host", wrapper(0xE8, 1, panel::normalAddr, 60000, 0x80), 0,
+       "write command with flags 0x80"},
+      {"upload CB[7..8] not the low bits of its length", with(wrapper(0xE8, 3, panel::normalAddr, 240000), 22, 0xEA), 0,
+       "upload with CB[7..8] = 0xEA80, not the low 16 bits of its length"},
+      {"upload without data", wrapper(0xE8, 1, panel::normalAddr, 0), 0, "upload without data"},
+      {"address outside any slot", wrapper(0xE8, 1, 0x400000, 60000), 0,
+       "upload to 0x400000, not a band of a slot"},
+      {"upload off a band boundary", wrapper(0xE8, 3, panel::normalAddr + 240000, 240000), 0,
+       "upload to 0x53A980, not a band of a slot"},
+      {"4-bit upload into an image slot", wrapper(0xE8, 3, panel::startImageAddr, 240000), 0,
+       "4-bit upload into an image slot"},
+      {"upload running past its slot", wrapper(0xE8, 1, panel::normalAddr + 3 * 480000, 480001), 0,
+       "upload running past its slot"},
+      {"update announcing data", wrapper(0xE8, 101, panel::normalAddr, 10), 0, "update announcing 10 bytes"},
+      {"update with CB[7..8] = EA 60", with(with(update(101), 22, 0xEA), 23, 0x60), 0,
+       "update with CB[7..8] = 0xEA60"},
+      {"update off the live slot", update(101, panel::normalAddr + 480000), 0, "update at 0x575300"},
+      {"image update on the live slot", update(109), 0, "image update at 0x500000"},
+      {"status query without direction", wrapper(0xEA, 0, 0, 10, 0x00), 0, "status query with flags 0x00"},
+      {"status query asking 60000 bytes", wrapper(0xEA, 0, 0, 60000, 0x80), 0,
+       "status query announcing 60000 bytes"},
+      {"status query with CB[1] = 1", with(statusQuery(), 16, 1), 0, "status query with CB[1] = 1"},
+      {"status query with an address", with(statusQuery(), 20, 1), 0, "status query with an address"},
+      {"status query with CB[7..8] = 0", with(with(statusQuery(), 22, 0), 23, 0), 0,
+       "status query with CB[7..8] = 0x0000"},
+      {"data longer than announced", upload, 60001, "more data than announced"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +148,8 @@ TEST_F(PanelsimTest, MalformedCommandsStallAndChangeNothing) {
     const auto t = panelsim::transcript(0);
     ASSERT_EQ(t.size(), before + 1);
     EXPECT_FALSE(t.back().ok);
+    EXPECT_EQ(t.back().violation, c.violation);
+    EXPECT_EQ(panelsim::takeViolations().size(), 1u);
     EXPECT_EQ(readStatusWrapper(), -ETIMEDOUT);  // no status for a refused command
   }
   for (std::uint32_t slot : {panel::normalAddr, panel::startImageAddr, panel::closeImageAddr}) {
@@ -120,10 +159,93 @@ TEST_F(PanelsimTest, MalformedCommandsStallAndChangeNothing) {
   EXPECT_EQ(panelsim::shownCount(0), 0);
 }
 
+TEST_F(PanelsimTest, WellFormedWrappersOfEveryKindAreTaken) {
+  const Bytes cases[] = {
+      wrapper(0xE8, 1, panel::normalAddr + 3 * 480000, 60000),
+      wrapper(0xE8, 1, panel::startImageAddr + 480000, 60000),
+      wrapper(0xE8, 1, panel::closeImageAddr, 240000),
+      wrapper(0xE8, 3, panel::normalAddr + 2 * 480000, 240000),
+  };
+  for (const Bytes& cbw : cases) {
+    ASSERT_EQ(write(cbw), 31);
+    const std::uint32_t length = panel::getLe32(cbw.data() + 8);
+    for (std::uint32_t sent = 0; sent < length; sent += 60000) ASSERT_EQ(write(Bytes(60000, 0x11)), 60000);
+    ASSERT_EQ(readStatusWrapper(), 13);
+  }
+  for (std::uint8_t code : {12, 71, 101, 111, 125, 132}) {
+    ASSERT_EQ(write(update(code)), 31) << int(code);
+    ASSERT_EQ(write(Bytes{}), 0);
+    ASSERT_EQ(readStatusWrapper(), 13);
+  }
+  for (const auto& c : panelsim::transcript(0)) EXPECT_TRUE(c.ok && c.violation.empty()) << c.code;
+}
+
+// One command at a time: each ends with its status wrapper read, an update
+// only once its zero-length packet came.
+TEST_F(PanelsimTest, ASecondCommandBeforeTheFirstEndedStalls) {
+  struct Transfer {
+    Bytes out;     // written; empty with `in` set means a zero-length packet
+    int in;        // bytes read instead, or 0
+    int expected;  // what the transfer returns
+  };
+  struct Case {
+    const char* name;
+    std::vector<Transfer> transfers;
+    const char* violation;  // of the last command
+    int shown;              // updates carried out
+  };
+  const Bytes zlp;
+  const Case cases[] = {
+      {"status wrapper of an update before its zero-length packet",
+       {{update(101), 0, 31}, {{}, 13, -EPIPE}},
+       "status wrapper read before the zero-length packet", 0},
+      {"wrapper while the status wrapper is unread",
+       {{update(101), 0, 31}, {zlp, 0, 0}, {update(132), 0, -EPIPE}},
+       "wrapper while the previous status wrapper is unread", 1},
+      {"wrapper while the status reply is unread",
+       {{statusQuery(), 0, 31}, {update(132), 0, -EPIPE}},
+       "wrapper while the previous status reply is unread", 0},
+      {"wrapper before the zero-length packet",
+       {{update(101), 0, 31}, {update(132), 0, -EPIPE}},
+       "wrapper before the zero-length packet of the previous update", 0},
+      {"zero-length packet in an upload's data phase",
+       {{wrapper(0xE8, 1, panel::normalAddr, 120000), 0, 31}, {Bytes(60000, 0xFF), 0, 60000},
+        {zlp, 0, -EPIPE}},
+       "zero-length packet in the data phase", 0},
+      {"zero-length packet outside a command", {{zlp, 0, -EPIPE}},
+       "zero-length packet outside a command", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panelsim::reset();
+    panelsim::plug();
+    usb_find_devices();
+    usb_close(handle);
+    handle = usb_open(usb_get_busses()->devices);
+    ASSERT_EQ(usb_claim_interface(handle, 0), 0);
+    for (const Transfer& t : c.transfers) {
+      Bytes in(t.in);
+      EXPECT_EQ(t.in ? read(in) : write(t.out), t.expected);
+    }
+    const auto commands = panelsim::transcript(0);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().violation, c.violation);
+    EXPECT_FALSE(commands.back().ok);
+    EXPECT_EQ(panelsim::takeViolations().size(), 1u);
+    EXPECT_EQ(panelsim::shownCount(0), c.shown);
+    // The panel is ready for the next command, which is not taken as data.
+    ASSERT_EQ(write(update(132)), 31);
+    ASSERT_EQ(write(zlp), 0);
+    ASSERT_EQ(readStatusWrapper(), 13);
+    const Bytes live = panelsim::slotMemory(0, panel::normalAddr);
+    EXPECT_EQ(std::count(live.begin(), live.end(), 0), std::ptrdiff_t(live.size()));
+  }
+}
+
 TEST_F(PanelsimTest, StatusEventIsReportedOnce) {
   panelsim::setStatus(0, 0x06);
   for (std::uint8_t expected : {0x06, 0x00}) {
-    ASSERT_EQ(write(wrapper(0xEA, 0, 0, 10, 0x80)), 31);
+    ASSERT_EQ(write(statusQuery()), 31);
     Bytes reply(10, 0xEE);
     ASSERT_EQ(read(reply), 10);
     EXPECT_EQ(reply, Bytes({expected, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -155,13 +277,16 @@ TEST_F(PanelsimTest, ShowsFourBitFramesAndStoredImages) {
     ASSERT_EQ(write(Bytes(frame.begin() + k * 240000, frame.begin() + (k + 1) * 240000)), 240000);
     ASSERT_EQ(readStatusWrapper(), 13);
   }
-  ASSERT_EQ(write(wrapper(0xE8, 71, panel::normalAddr, 0)), 31);
+  ASSERT_EQ(write(update(71)), 31);
+  ASSERT_EQ(write(Bytes{}), 0);
   Bytes shown = panelsim::shownImage(0);
   EXPECT_EQ(shown[1199 * 1600 + 0], 255);
   EXPECT_EQ(shown[1199 * 1600 + 1], 136);
 
   ASSERT_EQ(readStatusWrapper(), 13);
-  ASSERT_EQ(write(wrapper(0xE8, 109, panel::startImageAddr, 0)), 31);
+  ASSERT_EQ(write(update(109, panel::startImageAddr)), 31);
+  ASSERT_EQ(write(Bytes{}), 0);
+  ASSERT_EQ(readStatusWrapper(), 13);
   shown = panelsim::shownImage(0);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), std::ptrdiff_t(shown.size()));
   EXPECT_EQ(panelsim::shownCount(0), 2);
@@ -169,7 +294,7 @@ TEST_F(PanelsimTest, ShowsFourBitFramesAndStoredImages) {
 
 TEST_F(PanelsimTest, UnpluggedDeviceVanishesFromTheBus) {
   panelsim::unplug(0);
-  EXPECT_EQ(write(wrapper(0xE8, 132, panel::normalAddr, 0)), -ENODEV);
+  EXPECT_EQ(write(update(132)), -ENODEV);
   usb_find_devices();
   EXPECT_EQ(usb_get_busses()->devices, nullptr);
 }
@@ -180,23 +305,65 @@ TEST_F(PanelsimTest, SecondClaimOfTheInterfaceIsRefused) {
   usb_close(other);
 }
 
+TEST_F(PanelsimTest, ShortWriteBeyondTheAnnouncedLengthRecordsOnlyWhatWasAnnounced) {
+  panelsim::addFault({panelsim::Stage::Data, -1, 0, panelsim::Fault::Short});
+  ASSERT_EQ(write(wrapper(0xE8, 1, panel::normalAddr, 60000)), 31);
+  EXPECT_EQ(write(Bytes(180000, 0xFF)), 60000);
+  const auto t = panelsim::transcript(0);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].data, 60000u);
+  EXPECT_FALSE(t[0].ok);
+  const Bytes live = panelsim::slotMemory(0, panel::normalAddr);
+  EXPECT_EQ(std::count(live.begin(), live.end(), 0), std::ptrdiff_t(live.size()));
+}
+
+TEST_F(PanelsimTest, AWrapperLostOnTheWayIsMarkedNotReceived) {
+  panelsim::addFault({panelsim::Stage::Cbw, 101, 1, panelsim::Fault::Fail});
+  EXPECT_EQ(write(update(101)), -EIO);
+  EXPECT_EQ(write(update(132)), 31);
+  EXPECT_EQ(write(Bytes{}), 0);
+  EXPECT_EQ(readStatusWrapper(), 13);
+  const auto t = panelsim::transcript(0);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].code, 101);
+  EXPECT_FALSE(t[0].received);
+  EXPECT_FALSE(t[0].ok);
+  EXPECT_TRUE(t[1].received && t[1].ok);
+  EXPECT_EQ(panelsim::shownCount(0), 0);
+}
+
+TEST_F(PanelsimTest, FailedStatusIsReportedForACommandCarriedOut) {
+  panelsim::addFault({panelsim::Stage::Csw, 101, 0, panelsim::Fault::FailedStatus});
+  ASSERT_EQ(write(update(101)), 31);
+  ASSERT_EQ(write(Bytes{}), 0);
+  Bytes csw(13);
+  ASSERT_EQ(read(csw), 13);
+  EXPECT_EQ(std::memcmp(csw.data(), "USBS", 4), 0);
+  EXPECT_EQ(csw[12], 1);
+  EXPECT_EQ(panelsim::shownCount(0), 1);
+  EXPECT_TRUE(panelsim::transcript(0).back().ok);
+}
+
 TEST(PanelsimFaults, RulesParse) {
   std::vector<panelsim::FaultRule> rules;
-  ASSERT_TRUE(panelsim::parseFaults("data@2:short,zlp#101:fail,csw:missing", rules));
-  ASSERT_EQ(rules.size(), 3u);
+  ASSERT_TRUE(panelsim::parseFaults("data@2:short,zlp#101:fail,csw:missing,csw#1:failed-status", rules));
+  ASSERT_EQ(rules.size(), 4u);
   EXPECT_EQ(rules[0].stage, panelsim::Stage::Data);
   EXPECT_EQ(rules[0].nth, 2);
   EXPECT_EQ(rules[0].fault, panelsim::Fault::Short);
   EXPECT_EQ(rules[1].stage, panelsim::Stage::Zlp);
   EXPECT_EQ(rules[1].code, 101);
   EXPECT_EQ(rules[2].fault, panelsim::Fault::Missing);
+  EXPECT_EQ(rules[3].fault, panelsim::Fault::FailedStatus);
   std::vector<panelsim::FaultRule> none;
   EXPECT_TRUE(panelsim::parseFaults("", none));
   EXPECT_TRUE(none.empty());
   for (const char* bad : {"data", "data:explode", "disk:fail", "data@0:fail", "data@x:fail",
-                          "data#:fail", "data:fail,"}) {
+                          "data#:fail", "data:fail,", "data:missing", "reply:failed-status",
+                          "zlp:short", "data:fail,disk:fail"}) {
     EXPECT_FALSE(panelsim::parseFaults(bad, none)) << bad;
   }
+  EXPECT_TRUE(none.empty());
 }
 
 TEST_F(PanelsimTest, WritesTranscriptAndPictureToItsDirectory) {
@@ -205,12 +372,18 @@ TEST_F(PanelsimTest, WritesTranscriptAndPictureToItsDirectory) {
   std::filesystem::create_directories(dir);
   panelsim::setOutputDirectory(dir);
   showFrame1bpp(Bytes(240000, 0xFF));
+  panelsim::addFault({panelsim::Stage::Cbw, 132, 1, panelsim::Fault::Fail});
+  ASSERT_EQ(write(update(132)), -EIO);
+  ASSERT_EQ(write(update(109)), -EPIPE);
+  EXPECT_THAT(panelsim::takeViolations(), ::testing::ElementsAre("code 109 at 0x500000: image update at 0x500000"));
   std::ifstream in(dir + "/transcript.jsonl");
-  std::string first, last, line;
-  std::getline(in, first);
-  while (std::getline(in, line)) last = line;
-  EXPECT_EQ(first, R"({"opcode":232,"code":1,"address":5242880,"length":60000,"data":60000,"ok":true})");
-  EXPECT_EQ(last, R"({"opcode":232,"code":101,"address":5242880,"length":0,"data":0,"ok":true})");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], R"({"opcode":232,"code":1,"address":5242880,"length":60000,"data":60000,"ok":true})");
+  EXPECT_EQ(lines[4], R"({"opcode":232,"code":101,"address":5242880,"length":0,"data":0,"ok":true})");
+  EXPECT_EQ(lines[5], R"({"opcode":232,"code":132,"address":5242880,"length":0,"data":0,"ok":false,"received":false})");
+  EXPECT_EQ(lines[6], R"({"opcode":232,"code":109,"address":5242880,"length":0,"data":0,"ok":false,"violation":"image update at 0x500000"})");
   EXPECT_TRUE(std::filesystem::exists(dir + "/panel.png"));
   std::filesystem::remove_all(dir);
 }

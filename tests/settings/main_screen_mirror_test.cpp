@@ -20,6 +20,7 @@ class MirrorDialogTest : public DialogTest {
  protected:
   MirrorDialogTest() {
     panelsim::reset();
+    panelsim::takeViolations();
     panelsim::plug();
     OV_OpenDevice();
     s.sim.displays.setSize(SimDisplays::kPrimaryName, 1280, 1024);
@@ -31,6 +32,7 @@ class MirrorDialogTest : public DialogTest {
   }
   ~MirrorDialogTest() override {
     OV_CloseDevice();
+    EXPECT_THAT(panelsim::takeViolations(), ::testing::IsEmpty());
     panelsim::reset();
   }
 

@@ -6,10 +6,14 @@
 #include "log/log.h"
 #include "panelsim.h"
 
-SessionTest::SessionTest() { panelsim::reset(); }
+SessionTest::SessionTest() {
+  panelsim::reset();
+  panelsim::takeViolations();
+}
 
 SessionTest::~SessionTest() {
   OV_CloseDevice();
+  EXPECT_EQ(panelsim::takeViolations(), expected_) << "protocol violations the panel recorded";
   panelsim::reset();
 }
 

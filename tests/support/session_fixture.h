@@ -5,13 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/scratch_process.h"
 
+// Every emulated panel of the test must see a clean protocol: at the end the
+// panels' transcripts hold no violation but those the test names.
 class SessionTest : public ::testing::Test, public ScratchProcess {
  protected:
   SessionTest();
   ~SessionTest() override;
+
+  // Violations an injected fault makes unavoidable, as panelsim words them.
+  void expectViolations(std::vector<std::string> violations) { expected_ = std::move(violations); }
+
+ private:
+  std::vector<std::string> expected_;
 };
 
 // A session with its buffers and log, the default gray thresholds, and one

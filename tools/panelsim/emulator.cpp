@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "panelview/frame_view.h"
 #include "panelview/png_gray.h"
@@ -16,11 +17,20 @@ Emulator& instance() {
 }
 
 std::string jsonLine(const Command& c) {
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "{\"opcode\":%d,\"code\":%d,\"address\":%u,\"length\":%u,\"data\":%u,\"ok\":%s}\n",
+  char fields[160];
+  std::snprintf(fields, sizeof fields,
+                "{\"opcode\":%d,\"code\":%d,\"address\":%u,\"length\":%u,\"data\":%u,\"ok\":%s",
                 c.opcode, c.code, c.address, c.length, c.data, c.ok ? "true" : "false");
-  return line;
+  std::string line = fields;
+  if (!c.received) line += ",\"received\":false";
+  if (!c.violation.empty()) line += ",\"violation\":\"" + c.violation + "\"";
+  return line + "}\n";
+}
+
+std::string violationLine(const Command& c) {
+  char head[48];
+  std::snprintf(head, sizeof head, "code %d at 0x%X: ", c.code, c.address);
+  return head + c.violation;
 }
 
 int envNumber(const char* name, int fallback) {
@@ -38,6 +48,16 @@ int envNumber(const char* name, int fallback) {
 }  // namespace
 
 Locked::Locked() : emu(instance()), guard(emu.mutex) {}
+
+// A mistyped fault list would run a fault-free panel while its user believes
+// otherwise: refuse it as the program loads, before it does anything.
+__attribute__((constructor)) static void refuseMistypedFaults() {
+  const char* fail = std::getenv("PANELSIM_FAIL");
+  std::vector<FaultRule> rules;
+  if (!fail || parseFaults(fail, rules)) return;
+  std::fprintf(stderr, "panelsim: PANELSIM_FAIL=%s is not %s\n", fail, kFaultSyntax);
+  std::_Exit(2);
+}
 
 std::optional<Fault> Emulator::checkFault(Stage stage, int code) {
   for (Rule& r : faults) {
@@ -63,30 +83,27 @@ void Emulator::configureFromEnvironment() {
     devices.back()->pendingStatus = static_cast<std::uint8_t>(status);
     written.push_back(0);
   }
-  if (const char* fail = std::getenv("PANELSIM_FAIL")) {
-    std::vector<FaultRule> rules;
-    if (!parseFaults(fail, rules)) {
-      std::fprintf(stderr, "panelsim: ignoring PANELSIM_FAIL=%s\n", fail);
-    }
-    for (const FaultRule& r : rules) faults.push_back({r, 0});
-  }
+  std::vector<FaultRule> rules;
+  if (const char* fail = std::getenv("PANELSIM_FAIL")) parseFaults(fail, rules);  // checked at load
+  for (const FaultRule& r : rules) faults.push_back({r, 0});
 }
 
 void Emulator::publish(PanelDevice& d, int shownBefore) {
-  if (outputDir.empty()) return;
   std::size_t index = 0;
   while (index < devices.size() && devices[index] != &d) ++index;
   if (index == devices.size()) return;
-  if (written[index] < d.transcript.size()) {
-    if (std::FILE* f = std::fopen((outputDir + "/transcript.jsonl").c_str(), "a")) {
-      for (std::size_t i = written[index]; i < d.transcript.size(); ++i) {
-        std::fputs(jsonLine(d.transcript[i]).c_str(), f);
-      }
-      std::fclose(f);
-    }
-    written[index] = d.transcript.size();
+  std::FILE* f = nullptr;
+  if (!outputDir.empty() && written[index] < d.transcript.size()) {
+    f = std::fopen((outputDir + "/transcript.jsonl").c_str(), "a");
   }
-  if (d.shownCount != shownBefore) {
+  for (std::size_t i = written[index]; i < d.transcript.size(); ++i) {
+    const Command& c = d.transcript[i];
+    if (!c.violation.empty()) violations.push_back(violationLine(c));
+    if (f) std::fputs(jsonLine(c).c_str(), f);
+  }
+  if (f) std::fclose(f);
+  written[index] = d.transcript.size();
+  if (!outputDir.empty() && d.shownCount != shownBefore) {
     panelview::writeGrayPng(outputDir + "/panel.png", d.shown, panelview::kWidth,
                             panelview::kHeight);
   }
@@ -115,7 +132,10 @@ int plug(std::uint16_t vendorId, std::uint16_t productId) {
 
 void unplug(int device) {
   Locked e;
-  if (PanelDevice* d = e->device(device)) d->plugged = false;
+  if (PanelDevice* d = e->device(device)) {
+    d->unplug();
+    e->publish(*d, d->shownCount);
+  }
 }
 
 void setInterfaceHeldElsewhere(int device, bool held) {
@@ -146,13 +166,18 @@ void addFault(const FaultRule& rule) {
 std::vector<Command> transcript(int device) {
   Locked e;
   PanelDevice* d = e->device(device);
-  return d ? d->transcript : std::vector<Command>{};
+  return d ? d->commands() : std::vector<Command>{};
+}
+
+std::vector<std::string> takeViolations() {
+  Locked e;
+  return std::exchange(e->violations, {});
 }
 
 std::size_t commandCount(int device) {
   Locked e;
   PanelDevice* d = e->device(device);
-  return d ? d->transcript.size() : 0;
+  return d ? d->commandCount() : 0;
 }
 
 std::vector<std::uint8_t> shownImage(int device) {

@@ -27,11 +27,14 @@ struct Emulator {
   };
   std::vector<Rule> faults;
   std::string outputDir;
-  std::vector<std::size_t> written;  // transcript entries already in the file, per device
+  std::vector<std::size_t> written;  // transcript entries already published, per device
+  std::vector<std::string> violations;  // published, not yet taken; kept over resets
 
   std::optional<Fault> checkFault(Stage stage, int code);
   PanelDevice* device(int index);
   void configureFromEnvironment();
+  // Hands the device's new transcript entries on: their violations to
+  // `violations`, their lines and a changed picture to the output directory.
   void publish(PanelDevice& d, int shownBefore);
 };
 

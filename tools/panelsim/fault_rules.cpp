@@ -30,7 +30,20 @@ constexpr Named<Stage> kStages[] = {{"cbw", Stage::Cbw},
 constexpr Named<Fault> kFaults[] = {{"fail", Fault::Fail},
                                     {"short", Fault::Short},
                                     {"timeout", Fault::Timeout},
-                                    {"missing", Fault::Missing}};
+                                    {"missing", Fault::Missing},
+                                    {"failed-status", Fault::FailedStatus}};
+
+// A fault the stage cannot have: nothing to find missing in a write, no
+// status in a reply, and a zero-length packet cannot come short.
+bool fitsStage(Fault fault, Stage stage) {
+  const bool isRead = stage == Stage::Reply || stage == Stage::Csw;
+  switch (fault) {
+    case Fault::Missing: return isRead;
+    case Fault::FailedStatus: return stage == Stage::Csw;
+    case Fault::Short: return stage != Stage::Zlp;
+    default: return true;
+  }
+}
 
 bool parseNumber(const std::string& s, int& out) {
   if (s.empty()) return false;
@@ -53,10 +66,14 @@ bool parseRule(const std::string& text, FaultRule& rule) {
     if (!parseNumber(head.substr(hash + 1), rule.code)) return false;
     head.resize(hash);
   }
-  return lookUp(kStages, head, rule.stage);
+  return lookUp(kStages, head, rule.stage) && fitsStage(rule.fault, rule.stage);
 }
 
 }  // namespace
+
+const char* const kFaultSyntax =
+    "STAGE[#CODE][@N]:FAULT[,...] with STAGE cbw, data, zlp, reply or csw and FAULT fail, short, "
+    "timeout, missing (reads) or failed-status (csw)";
 
 bool parseFaults(const std::string& text, std::vector<FaultRule>& rules) {
   std::vector<FaultRule> parsed;

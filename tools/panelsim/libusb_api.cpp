@@ -106,7 +106,7 @@ int usb_bulk_write(usb_dev_handle* h, int ep, const char* bytes, int size, int) 
   panelsim::Locked e;
   panelsim::PanelDevice& d = *h->device;
   if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
-  if (ep != panel::kEndpointOut || size < 0) return -EINVAL;
+  if (ep != panel::kEndpointOut) return -EINVAL;
   const int shownBefore = d.shownCount;
   const int r = d.write(reinterpret_cast<const std::uint8_t*>(bytes), size, faultsOf(e.emu));
   e->publish(d, shownBefore);
@@ -117,7 +117,7 @@ int usb_bulk_read(usb_dev_handle* h, int ep, char* bytes, int size, int) {
   panelsim::Locked e;
   panelsim::PanelDevice& d = *h->device;
   if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
-  if (ep != panel::kEndpointIn || size < 0) return -EINVAL;
+  if (ep != panel::kEndpointIn) return -EINVAL;
   const int r = d.read(reinterpret_cast<std::uint8_t*>(bytes), size, faultsOf(e.emu));
   e->publish(d, d.shownCount);
   return r;

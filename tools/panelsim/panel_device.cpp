@@ -1,11 +1,14 @@
 #include "panel_device.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "device/panel_protocol.h"
 #include "panelview/frame_view.h"
+#include "wrapper_check.h"
 
 namespace panelsim {
 namespace {
@@ -13,23 +16,23 @@ namespace {
 constexpr int kCbwSize = sizeof(panel::CommandBlockWrapper);
 constexpr int kCswSize = sizeof(panel::CommandStatusWrapper);
 constexpr std::uint32_t kCswSignature = 0x53425355;  // "USBS"
+constexpr std::uint8_t kCswFailed = 1;
+constexpr std::size_t kCodeOffset = offsetof(panel::CommandBlockWrapper, cb) + panel::kCbCode;
 constexpr std::uint32_t kFrameBytes1bpp = 240000;
 constexpr std::uint32_t kFrameBytes4bpp = 960000;
 
-bool isUpload(int code) { return code == panel::kCodeUpload1bpp || code == panel::kCodeUpload4bpp; }
-
-bool isUpdate(int code) {
-  switch (code) {
-    case panel::kCodeFullRefresh: case panel::kCodeShow4bpp: case panel::kCodeShow1bpp:
-    case panel::kCodeShowImage: case panel::kCodeRefreshA16: case panel::kCodeRefresh:
-    case panel::kCodeEndDriving:
-      return true;
-    default:
-      return false;
-  }
+// The fields of a wrapper as far as they came, for the transcript.
+Command decode(const std::uint8_t* bytes, int size) {
+  Command c;
+  std::memcpy(c.wrapper.data(), bytes, static_cast<std::size_t>(size < kCbwSize ? size : kCbwSize));
+  panel::CommandBlockWrapper cbw;
+  std::memcpy(&cbw, c.wrapper.data(), kCbwSize);
+  c.opcode = cbw.cb[panel::kCbOpcode];
+  c.code = cbw.cb[panel::kCbCode];
+  c.address = panel::getBe32(cbw.cb + panel::kCbAddress);
+  c.length = panel::getLe32(cbw.dataTransferLength);
+  return c;
 }
-
-bool isImageSlot(std::uint32_t a) { return a == panel::startImageAddr || a == panel::closeImageAddr; }
 
 }  // namespace
 
@@ -50,50 +53,69 @@ const std::uint8_t* PanelDevice::slot(std::uint32_t base) const {
   return nullptr;
 }
 
-std::uint8_t* PanelDevice::slotFor(std::uint32_t address, std::uint32_t length) {
+std::uint8_t* PanelDevice::slotFor(std::uint32_t address) {
   for (Slot& s : slots_) {
     const std::uint32_t offset = address - s.base;
-    if (address >= s.base && offset <= panel::kSlotSize && length <= panel::kSlotSize - offset) {
-      return s.bytes.data() + offset;
-    }
+    if (address >= s.base && offset < panel::kSlotSize) return s.bytes.data() + offset;
   }
   return nullptr;
 }
 
+std::vector<Command> PanelDevice::commands() const {
+  std::vector<Command> all = transcript;
+  if (phase_ != Phase::Idle) all.push_back(current_);
+  return all;
+}
+
 int PanelDevice::write(const std::uint8_t* bytes, int size, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
+  if (size < 0) return -EINVAL;
   const Stage stage = size == 0 ? Stage::Zlp : phase_ == Phase::DataOut ? Stage::Data : Stage::Cbw;
-  const int code = stage == Stage::Cbw ? (size > 16 ? bytes[16] : -1) : current_.code;
-  if (auto fault = faults(stage, code)) return injectWrite(*fault, stage, size);
+  int code = phase_ == Phase::Idle ? -1 : current_.code;
+  if (stage == Stage::Cbw) code = size > int(kCodeOffset) ? bytes[kCodeOffset] : -1;
+  if (auto fault = faults(stage, code)) return injectWrite(*fault, stage, bytes, size);
   switch (stage) {
-    case Stage::Zlp:
-      // A zero-length packet in the middle of a data phase ends it short.
-      if (phase_ == Phase::DataOut) finish(false);
-      return 0;
-    case Stage::Data:
-      return writeData(bytes, size);
-    default:
-      return writeCommand(bytes, size);
+    case Stage::Zlp: return writeZlp();
+    case Stage::Data: return writeData(bytes, size);
+    default: return writeCommand(bytes, size);
   }
 }
 
 int PanelDevice::read(std::uint8_t* bytes, int size, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
-  if (phase_ != Phase::DataIn && phase_ != Phase::Status) return -ETIMEDOUT;
-  const Stage stage = phase_ == Phase::DataIn ? Stage::Reply : Stage::Csw;
+  if (size < 0) return -EINVAL;
+  switch (phase_) {
+    case Phase::Idle: return -ETIMEDOUT;  // nothing is due
+    case Phase::DataOut: return stall("read in the data phase");
+    case Phase::AwaitZlp: return stall("status wrapper read before the zero-length packet");
+    default: break;
+  }
+  const Stage stage = phase_ == Phase::ReplyIn ? Stage::Reply : Stage::Csw;
   if (auto fault = faults(stage, current_.code)) return injectRead(*fault, stage, bytes, size);
   return stage == Stage::Reply ? readReply(bytes, size) : readStatus(bytes, size);
 }
 
-int PanelDevice::injectWrite(Fault fault, Stage stage, int size) {
-  if (stage == Stage::Data && fault == Fault::Short) {
-    current_.data += size / 2;
-    ++current_.dataWrites;
+void PanelDevice::unplug() {
+  plugged = false;
+  if (phase_ != Phase::Idle) finish();
+}
+
+int PanelDevice::injectWrite(Fault fault, Stage stage, const std::uint8_t* bytes, int size) {
+  int moved = size / 2;
+  if (stage == Stage::Cbw) {
+    recordUnreceived(bytes, size);
+  } else if (phase_ != Phase::Idle) {
+    // A data write or zero-length packet that fails aborts the command in hand.
+    if (stage == Stage::Data && fault == Fault::Short) {
+      const std::uint32_t remaining = current_.length - current_.data;
+      moved = static_cast<int>(std::min(static_cast<std::uint32_t>(moved), remaining));
+      current_.data += static_cast<std::uint32_t>(moved);
+      ++current_.dataWrites;
+    }
+    finish();
   }
-  if (phase_ == Phase::DataOut) finish(false);
-  phase_ = Phase::Command;
   switch (fault) {
-    case Fault::Short: return size / 2;
+    case Fault::Short: return moved;
     case Fault::Fail: return -EIO;
     default: return -ETIMEDOUT;
   }
@@ -102,85 +124,85 @@ int PanelDevice::injectWrite(Fault fault, Stage stage, int size) {
 int PanelDevice::injectRead(Fault fault, Stage stage, std::uint8_t* bytes, int size) {
   switch (fault) {
     case Fault::Short: {
-      int n = stage == Stage::Reply ? readReply(bytes, size) : readStatus(bytes, size);
+      const int n = stage == Stage::Reply ? readReply(bytes, size) : readStatus(bytes, size);
       return n > 0 ? n / 2 : n;
     }
     case Fault::Missing:
-      phase_ = stage == Stage::Reply ? Phase::Status : Phase::Command;
+      if (stage == Stage::Reply) phase_ = Phase::StatusIn;
       return -ETIMEDOUT;
-    case Fault::Fail:
-      phase_ = Phase::Command;
-      return -EIO;
+    case Fault::FailedStatus:
+      return stage == Stage::Csw ? readStatus(bytes, size, true) : readReply(bytes, size);
     default:
-      phase_ = Phase::Command;
-      return -ETIMEDOUT;
+      finish();
+      return fault == Fault::Fail ? -EIO : -ETIMEDOUT;
   }
 }
 
-bool PanelDevice::accept(const std::uint8_t* bytes, int size) {
-  std::memcpy(current_.wrapper.data(), bytes, size < kCbwSize ? size : kCbwSize);
-  if (size != kCbwSize) return false;
-  panel::CommandBlockWrapper cbw;
-  std::memcpy(&cbw, bytes, kCbwSize);
-  current_.opcode = cbw.cb[panel::kCbOpcode];
-  current_.code = cbw.cb[panel::kCbCode];
-  current_.address = panel::getBe32(cbw.cb + panel::kCbAddress);
-  current_.length = panel::getLe32(cbw.dataTransferLength);
-  std::memcpy(tag_, cbw.tag, sizeof tag_);
-  if (panel::getLe32(cbw.signature) != panel::kCbwSignature || cbw.lun != 0 ||
-      cbw.commandBlockLength != panel::kCommandBlockLength) {
-    return false;
+void PanelDevice::recordUnreceived(const std::uint8_t* bytes, int size) {
+  Command c = decode(bytes, size);
+  c.received = false;
+  transcript.push_back(c);
+}
+
+// Why a wrapper cannot be taken now, or nullptr when it can.
+const char* PanelDevice::unfinishedCommand() const {
+  switch (phase_) {
+    case Phase::AwaitZlp: return "wrapper before the zero-length packet of the previous update";
+    case Phase::ReplyIn: return "wrapper while the previous status reply is unread";
+    case Phase::StatusIn: return "wrapper while the previous status wrapper is unread";
+    default: return nullptr;
   }
-  if (current_.opcode == panel::kOpStatus) {
-    return cbw.flags == panel::kFlagsIn && current_.length == panel::kStatusReplyLength;
-  }
-  if (current_.opcode != panel::kOpWrite || cbw.flags != panel::kFlagsOut) return false;
-  if (isUpload(current_.code)) {
-    return current_.length > 0 && slotFor(current_.address, current_.length) != nullptr;
-  }
-  if (!isUpdate(current_.code) || current_.length != 0) return false;
-  return current_.code == panel::kCodeShowImage ? isImageSlot(current_.address)
-                                                : current_.address == panel::normalAddr;
 }
 
 int PanelDevice::writeCommand(const std::uint8_t* bytes, int size) {
-  current_ = Command{};
-  pending_ = true;
-  if (!accept(bytes, size)) {
-    finish(false);
-    phase_ = Phase::Command;
-    return -EPIPE;  // the panel stalls on a malformed wrapper
-  }
+  const char* busy = unfinishedCommand();
+  if (phase_ != Phase::Idle) finish();  // the previous command stands as it is
+  current_ = decode(bytes, size);
+  const std::string violation = busy ? busy : wrapperViolation(bytes, size);
+  if (!violation.empty()) return stall(violation);
+  std::memcpy(tag_, bytes + offsetof(panel::CommandBlockWrapper, tag), sizeof tag_);
   if (current_.opcode == panel::kOpStatus) {
-    finish(true);
-    phase_ = Phase::DataIn;
-  } else if (isUpload(current_.code)) {
+    current_.ok = true;
+    phase_ = Phase::ReplyIn;
+  } else if (isUploadCode(current_.code)) {
     staged_.clear();
     phase_ = Phase::DataOut;
   } else {
-    carryOut();
-    finish(true);
-    phase_ = Phase::Status;
+    phase_ = Phase::AwaitZlp;
   }
   return size;
 }
 
 int PanelDevice::writeData(const std::uint8_t* bytes, int size) {
   const std::uint32_t remaining = current_.length - current_.data;
-  if (static_cast<std::uint32_t>(size) > remaining) {
-    finish(false);
-    phase_ = Phase::Command;
-    return -EPIPE;  // more data than announced
-  }
+  if (static_cast<std::uint32_t>(size) > remaining) return stall("more data than announced");
   staged_.insert(staged_.end(), bytes, bytes + size);
   current_.data += static_cast<std::uint32_t>(size);
   ++current_.dataWrites;
   if (current_.data == current_.length) {
-    std::memcpy(slotFor(current_.address, current_.length), staged_.data(), staged_.size());
-    finish(true);
-    phase_ = Phase::Status;
+    std::memcpy(slotFor(current_.address), staged_.data(), staged_.size());
+    current_.ok = true;
+    phase_ = Phase::StatusIn;
   }
   return size;
+}
+
+// An update is carried out when its zero-length packet arrives.
+int PanelDevice::writeZlp() {
+  switch (phase_) {
+    case Phase::AwaitZlp:
+      carryOut();
+      current_.ok = true;
+      phase_ = Phase::StatusIn;
+      return 0;
+    case Phase::DataOut:
+      return stall("zero-length packet in the data phase");
+    case Phase::Idle:
+      current_ = Command{};
+      return stall("zero-length packet outside a command");
+    default:
+      return stall("zero-length packet while the status is unread");
+  }
 }
 
 int PanelDevice::readReply(std::uint8_t* bytes, int size) {
@@ -189,25 +211,31 @@ int PanelDevice::readReply(std::uint8_t* bytes, int size) {
   pendingStatus = 0;
   const int n = size < int(sizeof reply) ? size : int(sizeof reply);
   std::memcpy(bytes, &reply, static_cast<std::size_t>(n));
-  phase_ = Phase::Status;
+  phase_ = Phase::StatusIn;
   return n;
 }
 
-int PanelDevice::readStatus(std::uint8_t* bytes, int size) {
+int PanelDevice::readStatus(std::uint8_t* bytes, int size, bool reportFailure) {
   if (size < kCswSize) return -EOVERFLOW;
   panel::CommandStatusWrapper csw{};
   panel::putLe32(csw.signature, kCswSignature);
   std::memcpy(csw.tag, tag_, sizeof tag_);
+  csw.status = reportFailure ? kCswFailed : 0;
   std::memcpy(bytes, &csw, kCswSize);
-  phase_ = Phase::Command;
+  finish();
   return kCswSize;
 }
 
-void PanelDevice::finish(bool ok) {
-  if (!pending_) return;
-  current_.ok = ok;
+// The panel stalls the transfer: the command in hand ends here, refused.
+int PanelDevice::stall(const std::string& violation) {
+  finish(violation);
+  return -EPIPE;
+}
+
+void PanelDevice::finish(const std::string& violation) {
+  current_.violation = violation;
   transcript.push_back(current_);
-  pending_ = false;
+  phase_ = Phase::Idle;
 }
 
 void PanelDevice::carryOut() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "device/panel_protocol.h"
@@ -22,8 +23,12 @@ class PanelDevice {
  public:
   PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int number);
 
+  // One bulk transfer from the host, as usb_bulk_write and usb_bulk_read
+  // answer it. Needs nothing of the emulated bus, so a test can feed it alone.
   int write(const std::uint8_t* bytes, int size, const FaultCheck& faults);
   int read(std::uint8_t* bytes, int size, const FaultCheck& faults);
+  // Pulled out: a command in hand goes to the transcript as it stands.
+  void unplug();
 
   struct usb_device usb {};
   bool plugged = true;
@@ -33,30 +38,37 @@ class PanelDevice {
   bool claimed = false;
   std::uint8_t pendingStatus = 0;
 
-  std::vector<Command> transcript;
+  std::vector<Command> transcript;  // finished commands
+  // The transcript with the command in hand, as it stands, at its end.
+  std::vector<Command> commands() const;
+  std::size_t commandCount() const { return transcript.size() + (phase_ != Phase::Idle ? 1 : 0); }
   std::vector<std::uint8_t> shown;
   int shownCount = 0;
 
   const std::uint8_t* slot(std::uint32_t base) const;
 
  private:
-  enum class Phase { Command, DataOut, DataIn, Status };
+  // Where the panel is in the exchange of the command in hand: one command at
+  // a time, each ending with its status wrapper read.
+  enum class Phase { Idle, DataOut, AwaitZlp, ReplyIn, StatusIn };
 
+  const char* unfinishedCommand() const;
   int writeCommand(const std::uint8_t* bytes, int size);
   int writeData(const std::uint8_t* bytes, int size);
+  int writeZlp();
   int readReply(std::uint8_t* bytes, int size);
-  int readStatus(std::uint8_t* bytes, int size);
-  int injectWrite(Fault fault, Stage stage, int size);
+  int readStatus(std::uint8_t* bytes, int size, bool reportFailure = false);
+  int injectWrite(Fault fault, Stage stage, const std::uint8_t* bytes, int size);
   int injectRead(Fault fault, Stage stage, std::uint8_t* bytes, int size);
-  bool accept(const std::uint8_t* bytes, int size);
-  void finish(bool ok);
+  void recordUnreceived(const std::uint8_t* bytes, int size);
+  int stall(const std::string& violation);
+  void finish(const std::string& violation = {});
   void carryOut();
   void show(std::uint32_t base, bool fourBit);
-  std::uint8_t* slotFor(std::uint32_t address, std::uint32_t length);
+  std::uint8_t* slotFor(std::uint32_t address);
 
-  Phase phase_ = Phase::Command;
-  Command current_;
-  bool pending_ = false;  // current_ not yet in the transcript
+  Phase phase_ = Phase::Idle;
+  Command current_;  // the command in hand, not yet in the transcript
   std::uint8_t tag_[4] = {};
   std::vector<std::uint8_t> staged_;
   struct Slot {

@@ -18,7 +18,10 @@ enum class Fault {
   Fail,     // the transfer returns an I/O error; a write aborts the command
   Short,    // fewer bytes than asked; a write aborts the command
   Timeout,  // nothing moves until the time-out; the command is aborted
-  Missing,  // a read finds nothing (time-out) but the command goes on
+  Missing,  // a read finds nothing (time-out) but the command goes on: a
+            // status wrapper not delivered stays due for the next read
+  FailedStatus,  // the status wrapper arrives but reports failure (status 1),
+                 // although the panel carried the command out
 };
 
 struct FaultRule {
@@ -37,6 +40,8 @@ struct Command {
   std::uint32_t data = 0;    // data bytes received
   int dataWrites = 0;        // transfers that carried the data
   bool ok = false;           // the panel accepted and carried it out
+  bool received = true;      // false: the wrapper's write failed on the way
+  std::string violation;     // what broke the protocol; empty when nothing did
   std::array<std::uint8_t, 31> wrapper{};  // as received
 };
 
@@ -58,12 +63,21 @@ void setConfigurationRefused(int device, bool refused);
 void setStatus(int device, std::uint8_t status);
 
 void addFault(const FaultRule& rule);
-// Parses "STAGE[#CODE][@N]:FAULT[,...]", e.g. "data@2:short" or "zlp#101:fail".
+// Parses "STAGE[#CODE][@N]:FAULT[,...]", e.g. "data@2:short" or "zlp#101:fail";
+// false, adding nothing, for anything else.
 bool parseFaults(const std::string& text, std::vector<FaultRule>& rules);
+// What PANELSIM_FAIL must look like, for the line that refuses a mistyped one.
+extern const char* const kFaultSyntax;
 
+// The device's commands in order; the last may be in hand, not yet finished
+// by its status wrapper read.
 std::vector<Command> transcript(int device);
 // How many commands the device has seen; cheaper than the transcript.
 std::size_t commandCount(int device);
+
+// Every protocol violation any device recorded since the last call, resets
+// included, as "code C at 0xADDRESS: what", oldest first; then forgets them.
+std::vector<std::string> takeViolations();
 
 // What the panel shows (1600 x 1200 gray, top row first), empty before the
 // first update that shows a frame; and how many such updates there were.
