@@ -15,6 +15,7 @@
 #include "app/veldspan_dlg.h"
 #include "app/vid_pid.h"
 #include "common/session_state.h"
+#include "device/device_link.h"
 #include "device/panel_protocol.h"
 #include "fuzz_check.h"
 #include "fuzz_world.h"
@@ -99,7 +100,10 @@ class MainWindowWorld : public FuzzWorld {
       put("saveParamFile", reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
     }
   }
-  ~MainWindowWorld() { panelsim::reset(); }
+  ~MainWindowWorld() {
+    OV_CloseDevice();
+    panelsim::reset();
+  }
 
   void togglePanel() {
     if (device_ >= 0) {

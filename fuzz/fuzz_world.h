@@ -1,6 +1,6 @@
 #pragma once
 
-// A clean process for one fuzz input (see ScratchProcess): the sim platform with
+// A clean process for fuzz inputs (see ScratchProcess): the sim platform with
 // the executable in a fresh temporary directory, undone when it goes.
 
 #include <cstddef>
@@ -11,14 +11,21 @@
 
 class FuzzWorld : public ScratchProcess {
  public:
+  // One world for the whole run, made at the first call: a fresh sim platform
+  // costs more than most inputs, so targets that change only the session and
+  // their own files share it.
+  static FuzzWorld& shared();
+
   // Puts `size` bytes beside the executable as `name`.
   void put(const std::string& name, const std::uint8_t* data, std::size_t size) const;
 };
 
-// A fuzz world with the session's buffers, its log and one emulated panel
-// plugged in and opened; the bus is empty again when it goes.
-class PanelWorld : public FuzzWorld {
+// The session's buffers and log, and one fresh emulated panel plugged in and
+// opened; the bus is empty again when it goes.
+class OpenPanel {
  public:
-  PanelWorld();
-  ~PanelWorld();
+  OpenPanel();
+  ~OpenPanel();
+  OpenPanel(const OpenPanel&) = delete;
+  OpenPanel& operator=(const OpenPanel&) = delete;
 };

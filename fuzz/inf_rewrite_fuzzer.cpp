@@ -32,7 +32,7 @@ std::string modelRewrite(std::string_view text, bool mirrorOn) {
 // Byte 0 picks the Windows version (bit 0: Windows 7); the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  FuzzWorld world;
+  const FuzzWorld& world = FuzzWorld::shared();
   const bool win7 = data[0] & 1;
   session().isWinVista = 0;
   session().isWin7 = win7;

@@ -36,8 +36,9 @@ put("png_picture_fuzzer", "rgba8.png", png(2, 2, 8, 6, lambda y: bytes([10, 200,
 put("png_picture_fuzzer", "gray16.png", png(2, 2, 16, 0, lambda y: struct.pack(">HH", 0x8000, 0xFFFF * y)))
 put("png_picture_fuzzer", "palette.png",
     png(4, 1, 2, 3, lambda y: bytes([0b00011011]), chunk(b"PLTE", bytes([0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255]))))
+# One pixel: its only interlace pass is laid out as a plain row.
 put("png_picture_fuzzer", "gray-gamma-interlaced.png",
-    png(9, 9, 8, 0, lambda y: bytes([y * 28] * 9), chunk(b"gAMA", struct.pack(">I", 45455)), interlace=1))
+    png(1, 1, 8, 0, lambda y: bytes([128]), chunk(b"gAMA", struct.pack(">I", 45455)), interlace=1))
 put("png_picture_fuzzer", "panel-size.png", png(800, 600, 1, 0, lambda y: bytes([0xF0] * 100)))
 
 # Parameter files: the record as saved, a short one, one not remembered, and

@@ -35,7 +35,8 @@ void setDefaults() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzWorld world;
+  const FuzzWorld& world = FuzzWorld::shared();
+  session().resetAtLoad();
   setDefaults();
   world.put(kParamFileName, data, size);
   const ResultCode read = OV_restoreParameters();

@@ -19,7 +19,9 @@ void checkPicture(const Picture& picture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  PanelWorld world;
+  const FuzzWorld& world = FuzzWorld::shared();
+  // Opened once: every upload of the link leaves the panel ready for the next.
+  static const OpenPanel panel;
   world.put("Start.png", data, size);
   Picture picture;
   const bool decoded = platform().images->decodePng(world.path("Start.png"), picture);
