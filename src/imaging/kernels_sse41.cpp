@@ -10,8 +10,13 @@
 #include "imaging/pixel_kernels.h"
 #include "imaging/transpose_sse2.h"
 
+// Clang ignores the GCC pragma but takes the attribute on every function below.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse4.1"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("sse4.1")
+#endif
 
 namespace {
 
@@ -180,7 +185,11 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const PixelKernels kSse41Kernels = {
     .luma = luma,

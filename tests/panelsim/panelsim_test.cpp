@@ -299,6 +299,16 @@ TEST_F(PanelsimTest, UnpluggedDeviceVanishesFromTheBus) {
   EXPECT_EQ(usb_get_busses()->devices, nullptr);
 }
 
+// A reset frees the devices no handle refers to; one still open outlives it.
+TEST_F(PanelsimTest, HandleKeptAcrossResetsFindsItsPanelGone) {
+  panelsim::reset();
+  panelsim::plug();
+  panelsim::reset();
+  EXPECT_EQ(write(wrapper(0xE8, 132, panel::normalAddr, 0)), -ENODEV);
+  Bytes csw(13);
+  EXPECT_EQ(read(csw), -ENODEV);
+}
+
 TEST_F(PanelsimTest, SecondClaimOfTheInterfaceIsRefused) {
   usb_dev_handle* other = usb_open(usb_get_busses()->devices);
   EXPECT_EQ(usb_claim_interface(other, 0), -EBUSY);

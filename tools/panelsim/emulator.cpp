@@ -112,6 +112,8 @@ void Emulator::publish(PanelDevice& d, int shownBefore) {
 void reset() {
   Locked e;
   for (auto& d : e->everPlugged) d->plugged = false;
+  // Devices no handle refers to go, so that a long run of resets stays small.
+  std::erase_if(e->everPlugged, [](const auto& d) { return d->openHandles == 0; });
   e->devices.clear();
   e->faults.clear();
   e->written.clear();

@@ -19,7 +19,7 @@ struct Emulator {
   bool configured = false;  // by a test, or else from the environment at usb_init
   bool busFound = false;
   struct usb_bus bus {};
-  std::vector<std::unique_ptr<PanelDevice>> everPlugged;  // kept: handles may outlive a reset
+  std::vector<std::unique_ptr<PanelDevice>> everPlugged;  // kept while a handle refers to one
   std::vector<PanelDevice*> devices;                      // since the last reset, by index
   struct Rule {
     FaultRule rule;

@@ -63,7 +63,9 @@ usb_dev_handle* usb_open(struct usb_device* dev) {
   panelsim::Locked e;
   for (const auto& d : e->everPlugged) {
     if (&d->usb != dev) continue;
-    return d->plugged && !d->openRefused ? new usb_dev_handle{d.get(), false} : nullptr;
+    if (!d->plugged || d->openRefused) return nullptr;
+    ++d->openHandles;
+    return new usb_dev_handle{d.get(), false};
   }
   return nullptr;
 }
@@ -73,6 +75,7 @@ int usb_close(usb_dev_handle* h) {
   {
     panelsim::Locked e;
     if (h->claimed) h->device->claimed = false;
+    --h->device->openHandles;
   }
   delete h;
   return 0;

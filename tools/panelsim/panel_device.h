@@ -36,6 +36,7 @@ class PanelDevice {
   bool openRefused = false;
   bool configurationRefused = false;
   bool claimed = false;
+  int openHandles = 0;  // a reset frees the device once none is left
   std::uint8_t pendingStatus = 0;
 
   std::vector<Command> transcript;  // finished commands
