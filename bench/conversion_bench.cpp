@@ -3,11 +3,9 @@
 // by: a copy of the whole 5,760,000-byte source.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench_session.h"
 #include "common/session_state.h"
@@ -49,11 +47,6 @@ void convert(benchmark::State& state, const ConversionInfo* c) {
     benchmark::ClobberMemory();
   }
 }
-
-// Targets are ratios of best repetitions, so each benchmark also reports its minimum.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-void measured(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest); }
 
 [[maybe_unused]] const bool kRegistered = [] {
   measured(benchmark::RegisterBenchmark("Floor/CopySource", copySource));

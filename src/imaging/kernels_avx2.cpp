@@ -4,13 +4,18 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "imaging/frame_format.h"
 #include "imaging/gray_levels.h"
 #include "imaging/pixel_kernels.h"
 #include "imaging/transpose_sse2.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
+
+// The diffusion's lane walk, compiled for this set.
+#include "imaging/diffusion_lanes.h"
 
 namespace {
 
@@ -250,6 +255,28 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
   }
 }
 
+// Sixteen rows of the error diffusion side by side, one per 16-bit lane.
+struct Lanes16 {
+  using V = __m256i;
+  static constexpr int kLanes = 16;
+  static V zero() { return _mm256_setzero_si256(); }
+  static V set1(std::int16_t v) { return _mm256_set1_epi16(v); }
+  static V load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void store(std::int16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+  static V andBits(V a, V b) { return _mm256_and_si256(a, b); }
+  static V orBits(V a, V b) { return _mm256_or_si256(a, b); }
+  static V greater(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+  template <int n> static V shiftLeft(V v) { return _mm256_slli_epi16(v, n); }
+  template <int n> static V shiftRightSigned(V v) { return _mm256_srai_epi16(v, n); }
+  template <int n> static V shiftRightUnsigned(V v) { return _mm256_srli_epi16(v, n); }
+  // The low half's top lane crosses into the high half.
+  static V laneUp(V v) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 14); }
+};
+
+void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Lanes16>(job); }
+
 }  // namespace
 
 #pragma GCC pop_options
@@ -267,4 +294,6 @@ const PixelKernels kAvx2Kernels = {
     .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .diffusionRows = 16,
+    .diffuseRows = diffuseRows,
 };

@@ -5,13 +5,18 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "imaging/frame_format.h"
 #include "imaging/gray_levels.h"
 #include "imaging/pixel_kernels.h"
 #include "imaging/transpose_sse2.h"
 
 #pragma GCC push_options
 #pragma GCC target("sse4.1")
+
+// The diffusion's lane walk, compiled for this set.
+#include "imaging/diffusion_lanes.h"
 
 namespace {
 
@@ -178,6 +183,27 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
   }
 }
 
+// Eight rows of the error diffusion side by side, one per 16-bit lane.
+struct Lanes8 {
+  using V = __m128i;
+  static constexpr int kLanes = 8;
+  static V zero() { return _mm_setzero_si128(); }
+  static V set1(std::int16_t v) { return _mm_set1_epi16(v); }
+  static V load(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void store(std::int16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static V add(V a, V b) { return _mm_add_epi16(a, b); }
+  static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+  static V andBits(V a, V b) { return _mm_and_si128(a, b); }
+  static V orBits(V a, V b) { return _mm_or_si128(a, b); }
+  static V greater(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+  template <int n> static V shiftLeft(V v) { return _mm_slli_epi16(v, n); }
+  template <int n> static V shiftRightSigned(V v) { return _mm_srai_epi16(v, n); }
+  template <int n> static V shiftRightUnsigned(V v) { return _mm_srli_epi16(v, n); }
+  static V laneUp(V v) { return _mm_slli_si128(v, 2); }
+};
+
+void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Lanes8>(job); }
+
 }  // namespace
 
 #pragma GCC pop_options
@@ -195,4 +221,6 @@ const PixelKernels kSse41Kernels = {
     .splitChannels = kPortableKernels.splitChannels,
     .blendColumns = kPortableKernels.blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .diffusionRows = 8,
+    .diffuseRows = diffuseRows,
 };
