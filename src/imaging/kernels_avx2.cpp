@@ -217,13 +217,25 @@ void splitChannels(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16
   kPortableKernels.splitChannels(bgr + 3 * i, n - i, b + i, g + i, r + i);
 }
 
-// A gathered 32-bit word holds c[x0] and c[x0 + 1]: one multiply-add blends them.
+// The 32-bit words c[x0] | c[x0 + 1] << 16 of 8 columns whose x0 rise by at most
+// 1 per column: all lie within 9 values from the first column's x0, so they are
+// picked by permutation from the even- and odd-aligned words there.
+inline __m256i columnPairs8(const std::uint16_t* c, const std::int32_t* x0) {
+  const int first = x0[0];
+  const __m256i offset = _mm256_sub_epi32(load(x0), _mm256_set1_epi32(first));
+  const __m256i word = _mm256_srli_epi32(offset, 1);
+  const __m256i even = _mm256_permutevar8x32_epi32(load(c + first), word);
+  const __m256i odd = _mm256_permutevar8x32_epi32(load(c + first + 1), word);
+  const __m256 oddOffset = _mm256_castsi256_ps(_mm256_slli_epi32(offset, 31));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd), oddOffset));
+}
+
+// One multiply-add blends each pair.
 void blendColumns(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
                   std::uint16_t* out) {
-  const int* base = reinterpret_cast<const int*>(c);
   for (int x = 0; x < n; x += 16) {
-    const __m256i lo = _mm256_madd_epi16(_mm256_i32gather_epi32(base, load(x0 + x), 2), load(weights + x));
-    const __m256i hi = _mm256_madd_epi16(_mm256_i32gather_epi32(base, load(x0 + x + 8), 2), load(weights + x + 8));
+    const __m256i lo = _mm256_madd_epi16(columnPairs8(c, x0 + x), load(weights + x));
+    const __m256i hi = _mm256_madd_epi16(columnPairs8(c, x0 + x + 8), load(weights + x + 8));
     store(out + x, _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), kQuartersInOrder));
   }
 }

@@ -60,7 +60,8 @@ struct PixelKernels {
   // Scaling. splitChannels: blue, green and red of n BGR pixels widened to 16 bits.
   void (*splitChannels)(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r);
   // Along a row: out[X] = c[x0[X]] * (256 - f) + c[x0[X] + 1] * f, with
-  // weights[X] = (256 - f) | f << 16; n % 32 == 0.
+  // weights[X] = (256 - f) | f << 16; n % 32 == 0. x0 rises by at most 1 per
+  // column (the scale never shrinks), and c is readable 16 values past each x0.
   void (*blendColumns)(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
                        std::uint16_t* out);
   // Across two rows of blended blue, green and red: channel = (lo (256 - f) + hi f) >> 16,
