@@ -5,16 +5,18 @@
 // Lanes type of its own; everything here has internal linkage, so each file
 // keeps its own copy.
 //
-// Lane k holds row k of the group and works on pixel X = t - kLag k at step t.
+// Lane k (counted on across the kVectors vectors of a step) holds row k of the
+// group and works on pixel X = t - kLag k at step t.
 // Pixel X of a row needs pixel X + 1 of the row below, done kLag - 1 steps
 // earlier by the lane below, so the cell a lane hands up is two steps old when
 // it is used and stays off the chain that runs along each row. The steps where
 // a lane lies outside its row (the ramps) run with that lane's value forced to
 // 0, which makes it pass nothing on.
 //
-// Lanes provides: V, kLanes, zero(), set1(v), load(p), store(p, v), add, sub,
-// andBits, orBits, greater (signed), shiftLeft<n>, shiftRightSigned<n>,
-// shiftRightUnsigned<n>, and laneUp(v) (lane k takes lane k - 1, lane 0 gets 0).
+// Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
+// add, sub, andBits, orBits, greater (signed), shiftLeft<n>, shiftRightSigned<n>,
+// shiftRightUnsigned<n>, and laneUp(v, below) (lane k takes lane k - 1, lane 0
+// the top lane of `below`).
 
 #include <emmintrin.h>
 
@@ -106,59 +108,74 @@ inline void skewRows(const Layout& lay, const std::int16_t* gray, std::int16_t* 
 template <class L>
 struct LaneState {
   using V = typename L::V;
-  V along;       // 6/16 going on to the next pixel of the row
-  V straightUp;  // 4/16 for the cell above the previous pixel
-  V received;    // this step's gray and the cell from the lane below, summed a step ahead
-  V handed;      // the cell completed in the previous step
-  V bits;        // white bits of the last 16 steps, newest on top
+  V along[L::kVectors];       // 6/16 going on to the next pixel of the row
+  V straightUp[L::kVectors];  // 4/16 for the cell above the previous pixel
+  V received[L::kVectors];    // this step's gray and the cell from the lane below, summed a step ahead
+  V handed[L::kVectors];      // the cells completed in the previous step
+  V bits[L::kVectors];        // white bits of the last 16 steps, newest on top
 };
 
-// One step of every lane; the cell completed goes back over the step's input.
+// One step of every lane; the cells completed go back over the step's input.
 // The next step's input is summed here, so only `along` links step to step.
 template <class L, bool kRamp>
-inline void step(LaneState<L>& s, std::int16_t* cell, typename L::V threshold, typename L::V valid) {
+inline void step(LaneState<L>& s, std::int16_t* cell, typename L::V threshold, const typename L::V* valid) {
   using V = typename L::V;
-  V v = L::add(s.received, s.along);
-  if constexpr (kRamp) v = L::andBits(v, valid);
-  const V white = L::greater(v, threshold);
-  v = L::sub(v, L::andBits(white, L::set1(kWhiteValue)));
-  // Division by 16 truncating toward zero: negative values round up by 15.
-  const V bias = L::andBits(L::template shiftRightSigned<15>(v), L::set1(15));
-  const V four = L::template shiftLeft<2>(v);
-  const V six = L::add(four, L::template shiftLeft<1>(v));
-  s.along = L::template shiftRightSigned<4>(L::add(six, bias));
-  const V handed = L::add(s.straightUp, s.along);
-  s.straightUp = L::template shiftRightSigned<4>(L::add(four, bias));
-  L::store(cell, handed);
-  s.received = L::add(L::load(cell + L::kLanes), L::laneUp(s.handed));
-  s.handed = handed;
-  s.bits = L::orBits(L::template shiftRightUnsigned<1>(s.bits),
-                     L::andBits(white, L::set1(static_cast<std::int16_t>(0x8000))));
+  constexpr int kRows = L::kLanes * L::kVectors;
+  V handed[L::kVectors];
+  for (int i = 0; i < L::kVectors; ++i) {
+    V v = L::add(s.received[i], s.along[i]);
+    if constexpr (kRamp) v = L::andBits(v, valid[i]);
+    const V white = L::greater(v, threshold);
+    v = L::sub(v, L::andBits(white, L::set1(kWhiteValue)));
+    // Division by 16 truncating toward zero: negative values round up by 15.
+    const V bias = L::andBits(L::template shiftRightSigned<15>(v), L::set1(15));
+    const V four = L::template shiftLeft<2>(v);
+    const V six = L::add(four, L::template shiftLeft<1>(v));
+    s.along[i] = L::template shiftRightSigned<4>(L::add(six, bias));
+    handed[i] = L::add(s.straightUp[i], s.along[i]);
+    s.straightUp[i] = L::template shiftRightSigned<4>(L::add(four, bias));
+    L::store(cell + i * L::kLanes, handed[i]);
+    s.bits[i] = L::orBits(L::template shiftRightUnsigned<1>(s.bits[i]),
+                          L::andBits(white, L::set1(static_cast<std::int16_t>(0x8000))));
+  }
+  for (int i = 0; i < L::kVectors; ++i) {
+    const V below = i == 0 ? L::zero() : s.handed[i - 1];
+    s.received[i] = L::add(L::load(cell + kRows + i * L::kLanes), L::laneUp(s.handed[i], below));
+  }
+  for (int i = 0; i < L::kVectors; ++i) s.handed[i] = handed[i];
 }
 
-// Runs every step; bitWords[j * lanes + k] = lane k's white bits of steps 16j .. 16j + 15.
+// Runs every step; bitWords[j * rows + k] = lane k's white bits of steps 16j .. 16j + 15.
 template <class L>
 void runSteps(const Layout& lay, std::int16_t* skewed, std::uint8_t threshold, std::int16_t* bitWords) {
   using V = typename L::V;
-  alignas(32) std::int16_t lag[L::kLanes];
-  for (int k = 0; k < L::kLanes; ++k) lag[k] = static_cast<std::int16_t>(kLag * k);
-  const V lagOfLane = L::load(lag);
+  constexpr int kRows = L::kLanes * L::kVectors;
+  alignas(32) std::int16_t lag[kRows];
+  for (int k = 0; k < kRows; ++k) lag[k] = static_cast<std::int16_t>(kLag * k);
+  LaneState<L> s;
+  V lagOfLane[L::kVectors];
+  for (int i = 0; i < L::kVectors; ++i) {
+    lagOfLane[i] = L::load(lag + i * L::kLanes);
+    s.along[i] = s.straightUp[i] = s.handed[i] = s.bits[i] = L::zero();
+    s.received[i] = L::load(skewed + i * L::kLanes);
+  }
   const V t = L::set1(threshold);
-  const V none = L::zero();
-  LaneState<L> s{none, none, L::load(skewed), none, none};
   for (int t0 = 0; t0 < lay.steps(); t0 += 16) {
     const bool ramp = t0 < lay.skew() || t0 + 16 > frame::kColumns;
-    for (int i = 0; i < 16; ++i) {
-      std::int16_t* cell = skewed + (t0 + i) * L::kLanes;
+    for (int j = 0; j < 16; ++j) {
+      std::int16_t* cell = skewed + (t0 + j) * kRows;
       if (ramp) {
-        const V x = L::sub(L::set1(static_cast<std::int16_t>(t0 + i)), lagOfLane);
-        const V valid = L::andBits(L::greater(x, L::set1(-1)), L::greater(L::set1(frame::kColumns), x));
+        V valid[L::kVectors];
+        for (int i = 0; i < L::kVectors; ++i) {
+          const V x = L::sub(L::set1(static_cast<std::int16_t>(t0 + j)), lagOfLane[i]);
+          valid[i] = L::andBits(L::greater(x, L::set1(-1)), L::greater(L::set1(frame::kColumns), x));
+        }
         step<L, true>(s, cell, t, valid);
       } else {
-        step<L, false>(s, cell, t, V{});
+        step<L, false>(s, cell, t, nullptr);
       }
     }
-    L::store(bitWords + t0 / 16 * L::kLanes, s.bits);
+    for (int i = 0; i < L::kVectors; ++i) L::store(bitWords + t0 / 16 * kRows + i * L::kLanes, s.bits[i]);
   }
 }
 
@@ -192,7 +209,7 @@ inline void keepTopCells(const Layout& lay, const std::int16_t* skewed, std::int
 
 template <class L>
 void diffuseInLanes(const DiffusionRows& job) {
-  constexpr Layout lay{L::kLanes};
+  constexpr Layout lay{L::kLanes * L::kVectors};
   static_assert(lay.scratchCells() <= static_cast<int>(kDiffusionScratchCells));
   static_assert(frame::kColumns % 64 == 0 && frame::kColumns % 16 == 0);
   std::int16_t* gray = job.scratch;

@@ -14,7 +14,7 @@
 // -254 .. 510, so the error cells are 16 bits.
 class ErrorDiffusion {
  public:
-  static constexpr int kMaxRowsAtOnce = 16;
+  static constexpr int kMaxRowsAtOnce = 48;
 
   // Starts a frame with the active kernel set: no error carried in.
   void begin(std::uint8_t threshold);

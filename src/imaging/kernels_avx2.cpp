@@ -267,10 +267,12 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
   }
 }
 
-// Sixteen rows of the error diffusion side by side, one per 16-bit lane.
-struct Lanes16 {
+// Forty-eight rows of the error diffusion side by side, one per 16-bit lane.
+struct Avx2Lanes {
   using V = __m256i;
   static constexpr int kLanes = 16;
+  // Vectors per step: the chain along a row is long, the vectors' chains run side by side.
+  static constexpr int kVectors = 3;
   static V zero() { return _mm256_setzero_si256(); }
   static V set1(std::int16_t v) { return _mm256_set1_epi16(v); }
   static V load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -283,11 +285,11 @@ struct Lanes16 {
   template <int n> static V shiftLeft(V v) { return _mm256_slli_epi16(v, n); }
   template <int n> static V shiftRightSigned(V v) { return _mm256_srai_epi16(v, n); }
   template <int n> static V shiftRightUnsigned(V v) { return _mm256_srli_epi16(v, n); }
-  // The low half's top lane crosses into the high half.
-  static V laneUp(V v) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 14); }
+  // Lined up per half: [top half of below, low half of v] against v.
+  static V laneUp(V v, V below) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, below, 0x03), 14); }
 };
 
-void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Lanes16>(job); }
+void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Avx2Lanes>(job); }
 
 }  // namespace
 
@@ -306,6 +308,6 @@ const PixelKernels kAvx2Kernels = {
     .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
-    .diffusionRows = 16,
+    .diffusionRows = 48,
     .diffuseRows = diffuseRows,
 };

@@ -183,10 +183,12 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
   }
 }
 
-// Eight rows of the error diffusion side by side, one per 16-bit lane.
-struct Lanes8 {
+// Sixteen rows of the error diffusion side by side, one per 16-bit lane.
+struct Sse41Lanes {
   using V = __m128i;
   static constexpr int kLanes = 8;
+  // Vectors per step: the chain along a row is long, the vectors' chains run side by side.
+  static constexpr int kVectors = 2;
   static V zero() { return _mm_setzero_si128(); }
   static V set1(std::int16_t v) { return _mm_set1_epi16(v); }
   static V load(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -199,10 +201,10 @@ struct Lanes8 {
   template <int n> static V shiftLeft(V v) { return _mm_slli_epi16(v, n); }
   template <int n> static V shiftRightSigned(V v) { return _mm_srai_epi16(v, n); }
   template <int n> static V shiftRightUnsigned(V v) { return _mm_srli_epi16(v, n); }
-  static V laneUp(V v) { return _mm_slli_si128(v, 2); }
+  static V laneUp(V v, V below) { return _mm_alignr_epi8(v, below, 14); }
 };
 
-void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Lanes8>(job); }
+void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Sse41Lanes>(job); }
 
 }  // namespace
 
@@ -221,6 +223,6 @@ const PixelKernels kSse41Kernels = {
     .splitChannels = kPortableKernels.splitChannels,
     .blendColumns = kPortableKernels.blendColumns,
     .blendRowsLuma = blendRowsLuma,
-    .diffusionRows = 8,
+    .diffusionRows = 16,
     .diffuseRows = diffuseRows,
 };

@@ -11,7 +11,7 @@
 inline constexpr int kDiffusionCarryCells = frame::kColumns + 1 + 31;
 
 // Working space of the diffusion kernels, enough for the widest set.
-inline constexpr std::size_t kDiffusionScratchCells = 64 * 1024;
+inline constexpr std::size_t kDiffusionScratchCells = 192 * 1024;
 
 // One call's work for the diffusion kernel (error_diffusion.h states the rule).
 struct DiffusionRows {
