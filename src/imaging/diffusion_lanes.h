@@ -6,17 +6,19 @@
 // keeps its own copy.
 //
 // Lane k (counted on across the kVectors vectors of a step) holds row k of the
-// group and works on pixel X = t - kLag k at step t.
-// Pixel X of a row needs pixel X + 1 of the row below, done kLag - 1 steps
+// group and works on pixel X = t - kLag k at step t. Pixel X of a row needs pixel X + 1 of the row below, done kLag - 1 steps
 // earlier by the lane below, so the cell a lane hands up is two steps old when
 // it is used and stays off the chain that runs along each row. The steps where
 // a lane lies outside its row (the ramps) run with that lane's value forced to
 // 0, which makes it pass nothing on.
 //
+// The gray values are laid out step by step as bytes, in 16 x 16 blocks; the
+// lowest row's error from the previous group comes in beside them.
+//
 // Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
-// add, sub, andBits, orBits, greater (signed), shiftLeft<n>, shiftRightSigned<n>,
-// shiftRightUnsigned<n>, and laneUp(v, below) (lane k takes lane k - 1, lane 0
-// the top lane of `below`).
+// widen(bytes), add, sub, andBits, orBits, greater (signed), shiftLeft<n>,
+// shiftRightSigned<n>, shiftRightUnsigned<n>, and laneUp(v, below) (lane k takes
+// lane k - 1, lane 0 the top lane of `below`).
 
 #include <emmintrin.h>
 
@@ -31,78 +33,82 @@ namespace diffusion_lanes {
 
 constexpr int kLag = 3;
 constexpr int kWhiteValue = 255;
+constexpr int kBlock = 16;    // rows and steps of one transposed block
+constexpr int kBelowPad = 16;  // zero cells before the lowest row's received error
 
 constexpr int roundUp(int v, int to) { return (v + to - 1) / to * to; }
+constexpr int cellsOfBytes(int bytes) { return roundUp(bytes, 32) / 2; }
 
-// Sizes for `lanes` rows per group; cells are 16-bit.
+// Sizes for `rows` rows per group, in bytes or 16-bit cells as named.
 struct Layout {
-  int lanes;
-  constexpr int skew() const { return kLag * (lanes - 1); }
+  int rows;
+  constexpr int skew() const { return kLag * (rows - 1); }
   // Steps until the top lane has passed column 1600 (the cell it completes there).
-  constexpr int steps() const { return roundUp(frame::kColumns + 1 + skew(), 16); }
-  constexpr int padLeft() const { return roundUp(skew(), 8); }
+  constexpr int steps() const { return roundUp(frame::kColumns + 1 + skew(), kBlock); }
+  constexpr int padLeft() const { return roundUp(skew(), kBlock); }
   constexpr int grayStride() const { return padLeft() + steps(); }
-  constexpr int grayCells() const { return lanes * grayStride(); }
+  constexpr int grayBytes() const { return rows * grayStride(); }
   // One step more than run: the last step reads ahead.
-  constexpr int skewedCells() const { return (steps() + 1) * lanes; }
-  constexpr int bitCells() const { return steps() / 16 * lanes; }
+  constexpr int skewedBytes() const { return (steps() + 1) * rows; }
+  constexpr int belowCells() const { return kBelowPad + steps() + 1; }
+  constexpr int topCells(int lanes) const { return steps() * lanes; }
+  constexpr int bitCells() const { return steps() / 16 * rows; }
   constexpr int streamCells() const { return steps() / 16 + 8; }
-  constexpr int scratchCells() const { return grayCells() + skewedCells() + bitCells() + streamCells(); }
+  constexpr int scratchCells(int lanes) const {
+    return cellsOfBytes(grayBytes()) + cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) +
+           topCells(lanes) + bitCells() + streamCells();
+  }
 };
 
-inline void transpose8x8(__m128i (&r)[8]) {
-  __m128i a[8];
-  for (int k = 0; k < 4; ++k) {
-    a[2 * k] = _mm_unpacklo_epi16(r[2 * k], r[2 * k + 1]);
-    a[2 * k + 1] = _mm_unpackhi_epi16(r[2 * k], r[2 * k + 1]);
-  }
-  __m128i b[8];
-  for (int half = 0; half < 2; ++half) {
-    const __m128i* h = a + 4 * half;
-    b[4 * half + 0] = _mm_unpacklo_epi32(h[0], h[2]);
-    b[4 * half + 1] = _mm_unpackhi_epi32(h[0], h[2]);
-    b[4 * half + 2] = _mm_unpacklo_epi32(h[1], h[3]);
-    b[4 * half + 3] = _mm_unpackhi_epi32(h[1], h[3]);
-  }
-  for (int q = 0; q < 4; ++q) {
-    r[2 * q] = _mm_unpacklo_epi64(b[q], b[4 + q]);
-    r[2 * q + 1] = _mm_unpackhi_epi64(b[q], b[4 + q]);
+// Four rounds of interleaving rows i and i + 8 turn 16 rows of 16 bytes into 16 columns.
+inline void transpose16x16(__m128i (&r)[kBlock]) {
+  for (int round = 0; round < 4; ++round) {
+    __m128i t[kBlock];
+    for (int i = 0; i < 8; ++i) {
+      t[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
+      t[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
+    }
+    for (int i = 0; i < kBlock; ++i) r[i] = t[i];
   }
 }
 
-// Gray rows (g = luma16 >> 8) padded with zeros on both sides; the lowest row
-// also takes the error it receives from the previous group.
-template <class L>
-void padGrayRows(const DiffusionRows& job, const Layout& lay, std::int16_t* gray) {
-  for (int k = 0; k < lay.lanes; ++k) {
-    std::int16_t* row = gray + k * lay.grayStride();
-    std::memset(row, 0, sizeof(std::int16_t) * lay.padLeft());
-    std::memset(row + lay.padLeft() + frame::kColumns, 0, sizeof(std::int16_t) * (lay.steps() - frame::kColumns));
+// Gray rows (g = luma16 >> 8) as bytes, padded with zeros on both sides.
+inline void padGrayRows(const DiffusionRows& job, const Layout& lay, std::uint8_t* gray) {
+  for (int k = 0; k < lay.rows; ++k) {
+    std::uint8_t* row = gray + k * lay.grayStride();
+    std::memset(row, 0, lay.padLeft());
+    std::memset(row + lay.padLeft() + frame::kColumns, 0, lay.steps() - frame::kColumns);
     const std::uint16_t* luma = job.luma + k * frame::kColumns;
-    for (int x = 0; x < frame::kColumns; x += L::kLanes) {
-      typename L::V g = L::template shiftRightUnsigned<8>(L::load(reinterpret_cast<const std::int16_t*>(luma + x)));
-      if (k == 0) g = L::add(g, L::load(job.carry + x + 1));
-      L::store(row + lay.padLeft() + x, g);
+    for (int x = 0; x < frame::kColumns; x += 16) {
+      const __m128i lo = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x + 8)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lay.padLeft() + x), _mm_packus_epi16(lo, hi));
     }
   }
 }
 
-// skewed[t * lanes + k] = gray of lane k at step t, in 8 x 8 blocks.
-inline void skewRows(const Layout& lay, const std::int16_t* gray, std::int16_t* skewed) {
-  for (int t0 = 0; t0 < lay.steps(); t0 += 8) {
-    for (int k0 = 0; k0 < lay.lanes; k0 += 8) {
-      __m128i r[8];
-      for (int i = 0; i < 8; ++i) {
+// skewed[t * rows + k] = gray of lane k at step t.
+inline void skewRows(const Layout& lay, const std::uint8_t* gray, std::uint8_t* skewed) {
+  for (int t0 = 0; t0 < lay.steps(); t0 += kBlock) {
+    for (int k0 = 0; k0 < lay.rows; k0 += kBlock) {
+      __m128i r[kBlock];
+      for (int i = 0; i < kBlock; ++i) {
         const int k = k0 + i;
-        const std::int16_t* src = gray + k * lay.grayStride() + lay.padLeft() + t0 - kLag * k;
+        const std::uint8_t* src = gray + k * lay.grayStride() + lay.padLeft() + t0 - kLag * k;
         r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
       }
-      transpose8x8(r);
-      for (int j = 0; j < 8; ++j)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(skewed + (t0 + j) * lay.lanes + k0), r[j]);
+      transpose16x16(r);
+      for (int j = 0; j < kBlock; ++j)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(skewed + (t0 + j) * lay.rows + k0), r[j]);
     }
   }
-  std::memset(skewed + lay.steps() * lay.lanes, 0, sizeof(std::int16_t) * lay.lanes);
+  std::memset(skewed + lay.steps() * lay.rows, 0, lay.rows);
+}
+
+// below[kBelowPad + t] = the error the lowest row receives at step t (pixel t).
+inline void receivedFromBelow(const Layout& lay, const std::int16_t* carry, std::int16_t* below) {
+  std::memset(below, 0, sizeof(std::int16_t) * lay.belowCells());
+  std::memcpy(below + kBelowPad, carry + 1, sizeof(std::int16_t) * frame::kColumns);
 }
 
 template <class L>
@@ -115,12 +121,18 @@ struct LaneState {
   V bits[L::kVectors];        // white bits of the last 16 steps, newest on top
 };
 
-// One step of every lane; the cells completed go back over the step's input.
-// The next step's input is summed here, so only `along` links step to step.
+// Where one step reads and writes.
+struct StepPlace {
+  const std::uint8_t* nextGray;  // the next step's gray bytes
+  const std::int16_t* nextBelow;  // ends at what the lowest row receives in the next step
+  std::int16_t* top;              // the top vector's cells of this step
+};
+
+// One step of every lane. The next step's input is summed here, so only
+// `along` links step to step.
 template <class L, bool kRamp>
-inline void step(LaneState<L>& s, std::int16_t* cell, typename L::V threshold, const typename L::V* valid) {
+inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, const typename L::V* valid) {
   using V = typename L::V;
-  constexpr int kRows = L::kLanes * L::kVectors;
   V handed[L::kVectors];
   for (int i = 0; i < L::kVectors; ++i) {
     V v = L::add(s.received[i], s.along[i]);
@@ -134,45 +146,49 @@ inline void step(LaneState<L>& s, std::int16_t* cell, typename L::V threshold, c
     s.along[i] = L::template shiftRightSigned<4>(L::add(six, bias));
     handed[i] = L::add(s.straightUp[i], s.along[i]);
     s.straightUp[i] = L::template shiftRightSigned<4>(L::add(four, bias));
-    L::store(cell + i * L::kLanes, handed[i]);
     s.bits[i] = L::orBits(L::template shiftRightUnsigned<1>(s.bits[i]),
                           L::andBits(white, L::set1(static_cast<std::int16_t>(0x8000))));
   }
+  L::store(at.top, handed[L::kVectors - 1]);
   for (int i = 0; i < L::kVectors; ++i) {
-    const V below = i == 0 ? L::zero() : s.handed[i - 1];
-    s.received[i] = L::add(L::load(cell + kRows + i * L::kLanes), L::laneUp(s.handed[i], below));
+    const V below = i == 0 ? L::load(at.nextBelow - (L::kLanes - 1)) : s.handed[i - 1];
+    s.received[i] = L::add(L::widen(at.nextGray + i * L::kLanes), L::laneUp(s.handed[i], below));
   }
   for (int i = 0; i < L::kVectors; ++i) s.handed[i] = handed[i];
 }
 
 // Runs every step; bitWords[j * rows + k] = lane k's white bits of steps 16j .. 16j + 15.
 template <class L>
-void runSteps(const Layout& lay, std::int16_t* skewed, std::uint8_t threshold, std::int16_t* bitWords) {
+void runSteps(const Layout& lay, const std::uint8_t* skewed, const std::int16_t* below, std::uint8_t threshold,
+              std::int16_t* top, std::int16_t* bitWords) {
   using V = typename L::V;
   constexpr int kRows = L::kLanes * L::kVectors;
   alignas(32) std::int16_t lag[kRows];
   for (int k = 0; k < kRows; ++k) lag[k] = static_cast<std::int16_t>(kLag * k);
   LaneState<L> s;
   V lagOfLane[L::kVectors];
+  const std::int16_t* belowAtStep = below + kBelowPad;
   for (int i = 0; i < L::kVectors; ++i) {
     lagOfLane[i] = L::load(lag + i * L::kLanes);
     s.along[i] = s.straightUp[i] = s.handed[i] = s.bits[i] = L::zero();
-    s.received[i] = L::load(skewed + i * L::kLanes);
+    s.received[i] = L::widen(skewed + i * L::kLanes);
   }
+  s.received[0] = L::add(s.received[0], L::laneUp(L::zero(), L::load(belowAtStep - (L::kLanes - 1))));
   const V t = L::set1(threshold);
   for (int t0 = 0; t0 < lay.steps(); t0 += 16) {
     const bool ramp = t0 < lay.skew() || t0 + 16 > frame::kColumns;
     for (int j = 0; j < 16; ++j) {
-      std::int16_t* cell = skewed + (t0 + j) * kRows;
+      const int at = t0 + j;
+      const StepPlace place{skewed + (at + 1) * kRows, belowAtStep + at + 1, top + at * L::kLanes};
       if (ramp) {
         V valid[L::kVectors];
         for (int i = 0; i < L::kVectors; ++i) {
-          const V x = L::sub(L::set1(static_cast<std::int16_t>(t0 + j)), lagOfLane[i]);
+          const V x = L::sub(L::set1(static_cast<std::int16_t>(at)), lagOfLane[i]);
           valid[i] = L::andBits(L::greater(x, L::set1(-1)), L::greater(L::set1(frame::kColumns), x));
         }
-        step<L, true>(s, cell, t, valid);
+        step<L, true>(s, place, t, valid);
       } else {
-        step<L, false>(s, cell, t, nullptr);
+        step<L, false>(s, place, t, nullptr);
       }
     }
     for (int i = 0; i < L::kVectors; ++i) L::store(bitWords + t0 / 16 * kRows + i * L::kLanes, s.bits[i]);
@@ -183,8 +199,8 @@ void runSteps(const Layout& lay, std::int16_t* skewed, std::uint8_t threshold, s
 inline void storeFrameRows(const Layout& lay, const std::int16_t* bitWords, std::uint16_t* stream,
                            std::uint8_t* frame) {
   const int words = lay.steps() / 16;
-  for (int k = 0; k < lay.lanes; ++k) {
-    for (int j = 0; j < words; ++j) stream[j] = static_cast<std::uint16_t>(bitWords[j * lay.lanes + k]);
+  for (int k = 0; k < lay.rows; ++k) {
+    for (int j = 0; j < words; ++j) stream[j] = static_cast<std::uint16_t>(bitWords[j * lay.rows + k]);
     for (int j = words; j < lay.streamCells(); ++j) stream[j] = 0;
     std::uint8_t* row = frame + k * frame::kRowBytes1bpp;
     for (int q = 0; q < frame::kColumns / 64; ++q) {
@@ -202,25 +218,28 @@ inline void storeFrameRows(const Layout& lay, const std::int16_t* bitWords, std:
 }
 
 // The cells the top lane completed are what the next group's lowest row receives.
-inline void keepTopCells(const Layout& lay, const std::int16_t* skewed, std::int16_t* carry) {
-  const int top = lay.lanes - 1;
-  for (int x = 0; x <= frame::kColumns; ++x) carry[x] = skewed[(x + lay.skew()) * lay.lanes + top];
+template <class L>
+void keepTopCells(const Layout& lay, const std::int16_t* top, std::int16_t* carry) {
+  for (int x = 0; x <= frame::kColumns; ++x) carry[x] = top[(x + lay.skew()) * L::kLanes + L::kLanes - 1];
 }
 
 template <class L>
 void diffuseInLanes(const DiffusionRows& job) {
   constexpr Layout lay{L::kLanes * L::kVectors};
-  static_assert(lay.scratchCells() <= static_cast<int>(kDiffusionScratchCells));
-  static_assert(frame::kColumns % 64 == 0 && frame::kColumns % 16 == 0);
-  std::int16_t* gray = job.scratch;
-  std::int16_t* skewed = gray + lay.grayCells();
-  std::int16_t* bitWords = skewed + lay.skewedCells();
+  static_assert(lay.scratchCells(L::kLanes) <= static_cast<int>(kDiffusionScratchCells));
+  static_assert(lay.rows % kBlock == 0 && frame::kColumns % 64 == 0);
+  auto* gray = reinterpret_cast<std::uint8_t*>(job.scratch);
+  auto* skewed = reinterpret_cast<std::uint8_t*>(job.scratch + cellsOfBytes(lay.grayBytes()));
+  std::int16_t* below = job.scratch + cellsOfBytes(lay.grayBytes()) + cellsOfBytes(lay.skewedBytes());
+  std::int16_t* top = below + roundUp(lay.belowCells(), 16);
+  std::int16_t* bitWords = top + lay.topCells(L::kLanes);
   auto* stream = reinterpret_cast<std::uint16_t*>(bitWords + lay.bitCells());
-  padGrayRows<L>(job, lay, gray);
+  padGrayRows(job, lay, gray);
   skewRows(lay, gray, skewed);
-  runSteps<L>(lay, skewed, job.threshold, bitWords);
+  receivedFromBelow(lay, job.carry, below);
+  runSteps<L>(lay, skewed, below, job.threshold, top, bitWords);
   storeFrameRows(lay, bitWords, stream, job.frame);
-  keepTopCells(lay, skewed, job.carry);
+  keepTopCells<L>(lay, top, job.carry);
 }
 
 }  // namespace diffusion_lanes
