@@ -6,9 +6,10 @@
 // keeps its own copy.
 //
 // Lane k (counted on across the kVectors vectors of a step) holds row k of the
-// group and works on pixel X = t - kLag k at step t. Pixel X of a row needs pixel X + 1 of the row below, done kLag - 1 steps
-// earlier by the lane below, so the cell a lane hands up is two steps old when
-// it is used and stays off the chain that runs along each row. The steps where
+// group and works on pixel X = t - kLag k at step t. Pixel X of a row needs
+// pixel X + 1 of the row below, done kLag - 1 steps earlier by the lane below,
+// so the cell a lane hands up is two steps old when it is used and stays off
+// the chain that runs along each row. The steps where
 // a lane lies outside its row (the ramps) run with that lane's value forced to
 // 0, which makes it pass nothing on.
 //
@@ -33,7 +34,7 @@ namespace diffusion_lanes {
 
 constexpr int kLag = 3;
 constexpr int kWhiteValue = 255;
-constexpr int kBlock = 16;    // rows and steps of one transposed block
+constexpr int kBlock = 16;     // rows and steps of one transposed block
 constexpr int kBelowPad = 16;  // zero cells before the lowest row's received error
 
 constexpr int roundUp(int v, int to) { return (v + to - 1) / to * to; }

@@ -271,7 +271,8 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
 struct Avx2Lanes {
   using V = __m256i;
   static constexpr int kLanes = 16;
-  // Vectors per step: the chain along a row is long, the vectors' chains run side by side.
+  // One vector's chain along its rows leaves the processor idle; three run side
+  // by side, about what the sixteen registers hold.
   static constexpr int kVectors = 3;
   static V zero() { return _mm256_setzero_si256(); }
   static V set1(std::int16_t v) { return _mm256_set1_epi16(v); }
@@ -309,6 +310,6 @@ const PixelKernels kAvx2Kernels = {
     .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
-    .diffusionRows = 48,
+    .diffusionRows = Avx2Lanes::kLanes * Avx2Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };

@@ -187,7 +187,7 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
 struct Sse41Lanes {
   using V = __m128i;
   static constexpr int kLanes = 8;
-  // Vectors per step: the chain along a row is long, the vectors' chains run side by side.
+  // One vector's chain along its rows leaves the processor idle; two run side by side.
   static constexpr int kVectors = 2;
   static V zero() { return _mm_setzero_si128(); }
   static V set1(std::int16_t v) { return _mm_set1_epi16(v); }
@@ -224,6 +224,6 @@ const PixelKernels kSse41Kernels = {
     .splitChannels = kPortableKernels.splitChannels,
     .blendColumns = kPortableKernels.blendColumns,
     .blendRowsLuma = blendRowsLuma,
-    .diffusionRows = 16,
+    .diffusionRows = Sse41Lanes::kLanes * Sse41Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };
