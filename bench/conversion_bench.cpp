@@ -1,9 +1,9 @@
 // The fourteen conversions at their source sizes (the Resize ones from a
 // 1366 x 768 screen) on a desktop-like picture, and the floor they are judged
-// by: a copy of the whole 5,760,000-byte source.
+// by: a copy of the whole 5,760,000-byte source. Conv/<name> runs the fastest
+// kernel set; Conv/<name>/<set> each slower set the processor has.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include "desktop_picture.h"
 #include "imaging/conversion_table.h"
 #include "imaging/frame_format.h"
+#include "imaging/pixel_kernels.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ void copySource(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kCaptureBufferSize));
+}
+
+struct SetRun {
+  const ConversionInfo* conversion;
+  KernelSet set;
+};
+
+void useFastestKernels() {
+  for (KernelSet s : {KernelSet::Avx2, KernelSet::Sse41, KernelSet::Portable})
+    if (useKernelSet(s)) return;
 }
 
 void convert(benchmark::State& state, const ConversionInfo* c) {
@@ -50,15 +61,32 @@ void convert(benchmark::State& state, const ConversionInfo* c) {
   }
 }
 
-// Targets are ratios of best repetitions, so each benchmark also reports its minimum.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+void convertWith(benchmark::State& state, const SetRun* run) {
+  useKernelSet(run->set);
+  convert(state, run->conversion);
+  useFastestKernels();
+}
 
-void measured(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest); }
+struct SlowerSet {
+  KernelSet set;
+  const char* name;
+};
+
+constexpr SlowerSet kSlowerSets[] = {{KernelSet::Portable, "portable"}, {KernelSet::Sse41, "sse4.1"}};
 
 [[maybe_unused]] const bool kRegistered = [] {
   measured(benchmark::RegisterBenchmark("Floor/CopySource", copySource));
-  for (const ConversionInfo& c : conversionTable())
-    measured(benchmark::RegisterBenchmark(("Conv/" + std::string(c.name)).c_str(), convert, &c));
+  static std::vector<SetRun> runs;
+  runs.reserve(conversionTable().size() * std::size(kSlowerSets));
+  for (const ConversionInfo& c : conversionTable()) {
+    const std::string name = "Conv/" + std::string(c.name);
+    measured(benchmark::RegisterBenchmark(name.c_str(), convert, &c));
+    for (const SlowerSet& s : kSlowerSets) {
+      if (!kernelSetAvailable(s.set)) continue;
+      runs.push_back({&c, s.set});
+      measured(benchmark::RegisterBenchmark((name + "/" + s.name).c_str(), convertWith, &runs.back()));
+    }
+  }
   return true;
 }();
 

@@ -3,32 +3,37 @@
 #include <cstdint>
 
 #include "imaging/frame_format.h"
+#include "imaging/pixel_kernels.h"
 
 // Error diffusion of 1600-pixel gray rows into 1-bit frame rows, bottom row first.
 // A pixel's value v = g + the error it received; v > threshold is white (bit 1)
 // and passes v - 255 on, black passes v. The value goes on in sixteenths, each
 // share truncated toward zero: 6/16 to the next pixel of the row, 6/16 to the
 // pixel one column back in the next row and 4/16 to the one straight above.
-// Shares that would fall outside the picture are dropped.
+// Shares that would fall outside the picture are dropped. Values stay within
+// -254 .. 510, so the error cells are 16 bits.
 class ErrorDiffusion {
  public:
-  // Starts a frame: no error carried in.
+  static constexpr int kMaxRowsAtOnce = 48;
+
+  // Starts a frame with the active kernel set: no error carried in.
   void begin(std::uint8_t threshold);
 
-  // Diffuses the next two rows (luma16 values) into their 200-byte frame rows.
-  // The upper row trails the lower one by two pixels, so the two dependency
-  // chains run side by side.
-  void rowPair(const std::uint16_t* lowerLuma, const std::uint16_t* upperLuma, std::uint8_t* lowerFrameRow,
-               std::uint8_t* upperFrameRow);
+  // Rows per call of diffuse().
+  int rowsAtOnce() const { return kernels_->diffusionRows; }
+
+  // Where the caller puts luma16 row i (0 = lowest) of the next call.
+  std::uint16_t* lumaRow(int i) { return luma_[i]; }
+
+  // Diffuses the next rowsAtOnce() rows into frame rows from `firstFrameRow` on.
+  void diffuse(std::uint8_t* firstFrameRow);
 
  private:
-  // Error handed from one row to the next: pixel X reads cell X + 1 and writes
-  // cell X for pixel X - 1 of the row above (cell 0 takes the share that falls
-  // left of the picture). intoLower_ feeds the lower row of a pair, intoUpper_
-  // the upper one.
-  std::int32_t intoLower_[frame::kColumns + 1];
-  std::int32_t intoUpper_[frame::kColumns + 1];
-  std::int32_t threshold_ = 0;
+  const PixelKernels* kernels_ = nullptr;
+  std::uint8_t threshold_ = 0;
+  alignas(32) std::uint16_t luma_[kMaxRowsAtOnce][frame::kColumns];
+  alignas(32) std::int16_t carry_[kDiffusionCarryCells];
+  alignas(32) std::int16_t scratch_[kDiffusionScratchCells];
 };
 
 // The one diffusion scratch object, made once for the process.

@@ -4,7 +4,9 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "imaging/frame_format.h"
 #include "imaging/gray_levels.h"
 #include "imaging/pixel_kernels.h"
 #include "imaging/transpose_sse2.h"
@@ -16,6 +18,9 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
+
+// The diffusion's lane walk, compiled for this set.
+#include "imaging/diffusion_lanes.h"
 
 namespace {
 
@@ -217,13 +222,25 @@ void splitChannels(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16
   kPortableKernels.splitChannels(bgr + 3 * i, n - i, b + i, g + i, r + i);
 }
 
-// A gathered 32-bit word holds c[x0] and c[x0 + 1]: one multiply-add blends them.
+// The 32-bit words c[x0] | c[x0 + 1] << 16 of 8 columns whose x0 rise by at most
+// 1 per column: all lie within 9 values from the first column's x0, so they are
+// picked by permutation from the even- and odd-aligned words there.
+inline __m256i columnPairs8(const std::uint16_t* c, const std::int32_t* x0) {
+  const int first = x0[0];
+  const __m256i offset = _mm256_sub_epi32(load(x0), _mm256_set1_epi32(first));
+  const __m256i word = _mm256_srli_epi32(offset, 1);
+  const __m256i even = _mm256_permutevar8x32_epi32(load(c + first), word);
+  const __m256i odd = _mm256_permutevar8x32_epi32(load(c + first + 1), word);
+  const __m256 oddOffset = _mm256_castsi256_ps(_mm256_slli_epi32(offset, 31));
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd), oddOffset));
+}
+
+// One multiply-add blends each pair.
 void blendColumns(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
                   std::uint16_t* out) {
-  const int* base = reinterpret_cast<const int*>(c);
   for (int x = 0; x < n; x += 16) {
-    const __m256i lo = _mm256_madd_epi16(_mm256_i32gather_epi32(base, load(x0 + x), 2), load(weights + x));
-    const __m256i hi = _mm256_madd_epi16(_mm256_i32gather_epi32(base, load(x0 + x + 8), 2), load(weights + x + 8));
+    const __m256i lo = _mm256_madd_epi16(columnPairs8(c, x0 + x), load(weights + x));
+    const __m256i hi = _mm256_madd_epi16(columnPairs8(c, x0 + x + 8), load(weights + x + 8));
     store(out + x, _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), kQuartersInOrder));
   }
 }
@@ -255,6 +272,32 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
   }
 }
 
+// Forty-eight rows of the error diffusion side by side, one per 16-bit lane.
+struct Avx2Lanes {
+  using V = __m256i;
+  static constexpr int kLanes = 16;
+  // One vector's chain along its rows leaves the processor idle; three run side
+  // by side, about what the sixteen registers hold.
+  static constexpr int kVectors = 3;
+  static V zero() { return _mm256_setzero_si256(); }
+  static V set1(std::int16_t v) { return _mm256_set1_epi16(v); }
+  static V load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void store(std::int16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static V widen(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+  static V andBits(V a, V b) { return _mm256_and_si256(a, b); }
+  static V orBits(V a, V b) { return _mm256_or_si256(a, b); }
+  static V greater(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+  template <int n> static V shiftLeft(V v) { return _mm256_slli_epi16(v, n); }
+  template <int n> static V shiftRightSigned(V v) { return _mm256_srai_epi16(v, n); }
+  template <int n> static V shiftRightUnsigned(V v) { return _mm256_srli_epi16(v, n); }
+  // Lined up per half: [top half of below, low half of v] against v.
+  static V laneUp(V v, V below) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, below, 0x03), 14); }
+};
+
+void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Avx2Lanes>(job); }
+
 }  // namespace
 
 #if defined(__clang__)
@@ -276,4 +319,6 @@ const PixelKernels kAvx2Kernels = {
     .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .diffusionRows = Avx2Lanes::kLanes * Avx2Lanes::kVectors,
+    .diffuseRows = diffuseRows,
 };

@@ -1,4 +1,5 @@
 // Plain C++ line kernels: the reference behaviour of every kernel set.
+#include "imaging/frame_format.h"
 #include "imaging/gray_levels.h"
 #include "imaging/pixel_kernels.h"
 
@@ -90,6 +91,58 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
   }
 }
 
+constexpr std::int32_t kWhiteValue = 255;
+
+// One row's walk of the error diffusion: the pixel's inputs and outputs and
+// what it carries along.
+struct RowWalk {
+  const std::uint16_t* luma;
+  const std::int16_t* in;  // pixel X reads cell X + 1
+  std::int16_t* out;       // pixel X completes cell X of the row above
+  std::uint8_t* lastByte;  // byte of pixels 0..7; later pixels go to lower addresses
+  std::int32_t alongRow = 0;
+  std::int32_t straightUp = 0;
+  unsigned bits = 0;
+
+  // 6v/16 and 4v/16 truncate toward zero, as integer division does.
+  inline void step(int x, std::int32_t threshold) {
+    std::int32_t v = gray8(luma[x]) + in[x + 1] + alongRow;
+    const bool white = v > threshold;
+    v -= white ? kWhiteValue : 0;
+    bits |= unsigned{white} << (x & 7);
+    alongRow = 6 * v / 16;
+    out[x] = static_cast<std::int16_t>(straightUp + alongRow);
+    straightUp = 4 * v / 16;
+    if ((x & 7) == 7) {
+      lastByte[-(x >> 3)] = static_cast<std::uint8_t>(bits);
+      bits = 0;
+    }
+  }
+
+  inline void finish() { out[frame::kColumns] = static_cast<std::int16_t>(straightUp); }
+};
+
+constexpr int kLag = 2;  // the upper row's pixel X needs the lower row's pixel X + 1 done
+
+// Two rows at a time: the upper trails the lower by two pixels, so the two
+// dependency chains run side by side. The upper row's cells go back into the
+// carry behind the lower row's reads.
+void diffuseRowPair(const DiffusionRows& job) {
+  constexpr int kLast = frame::kRowBytes1bpp - 1;
+  std::int16_t* between = job.scratch;
+  RowWalk lower{job.luma, job.carry, between, job.frame + kLast};
+  RowWalk upper{job.luma + frame::kColumns, between, job.carry, job.frame + frame::kRowBytes1bpp + kLast};
+  const std::int32_t t = job.threshold;
+  for (int x = 0; x < kLag; ++x) lower.step(x, t);
+  for (int x = kLag; x < frame::kColumns; ++x) {
+    lower.step(x, t);
+    upper.step(x - kLag, t);
+  }
+  lower.finish();
+  for (int x = frame::kColumns - kLag; x < frame::kColumns; ++x) upper.step(x, t);
+  upper.finish();
+}
+
 }  // namespace
 
 const PixelKernels kPortableKernels = {
@@ -105,4 +158,6 @@ const PixelKernels kPortableKernels = {
     .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .diffusionRows = 2,
+    .diffuseRows = diffuseRowPair,
 };

@@ -5,7 +5,9 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "imaging/frame_format.h"
 #include "imaging/gray_levels.h"
 #include "imaging/pixel_kernels.h"
 #include "imaging/transpose_sse2.h"
@@ -17,6 +19,9 @@
 #pragma GCC push_options
 #pragma GCC target("sse4.1")
 #endif
+
+// The diffusion's lane walk, compiled for this set.
+#include "imaging/diffusion_lanes.h"
 
 namespace {
 
@@ -183,6 +188,30 @@ void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* con
   }
 }
 
+// Sixteen rows of the error diffusion side by side, one per 16-bit lane.
+struct Sse41Lanes {
+  using V = __m128i;
+  static constexpr int kLanes = 8;
+  // One vector's chain along its rows leaves the processor idle; two run side by side.
+  static constexpr int kVectors = 2;
+  static V zero() { return _mm_setzero_si128(); }
+  static V set1(std::int16_t v) { return _mm_set1_epi16(v); }
+  static V load(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void store(std::int16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static V widen(const std::uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+  static V add(V a, V b) { return _mm_add_epi16(a, b); }
+  static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+  static V andBits(V a, V b) { return _mm_and_si128(a, b); }
+  static V orBits(V a, V b) { return _mm_or_si128(a, b); }
+  static V greater(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+  template <int n> static V shiftLeft(V v) { return _mm_slli_epi16(v, n); }
+  template <int n> static V shiftRightSigned(V v) { return _mm_srai_epi16(v, n); }
+  template <int n> static V shiftRightUnsigned(V v) { return _mm_srli_epi16(v, n); }
+  static V laneUp(V v, V below) { return _mm_alignr_epi8(v, below, 14); }
+};
+
+void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Sse41Lanes>(job); }
+
 }  // namespace
 
 #if defined(__clang__)
@@ -204,4 +233,6 @@ const PixelKernels kSse41Kernels = {
     .splitChannels = kPortableKernels.splitChannels,
     .blendColumns = kPortableKernels.blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .diffusionRows = Sse41Lanes::kLanes * Sse41Lanes::kVectors,
+    .diffuseRows = diffuseRows,
 };

@@ -1,6 +1,26 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "imaging/frame_format.h"
+
+// Error cells handed from one group of diffused rows to the next: cell X + 1
+// holds what pixel X receives from the row below (cell 0 takes the share that
+// falls left of the picture). Padded for whole-vector loads.
+inline constexpr int kDiffusionCarryCells = frame::kColumns + 1 + 31;
+
+// Working space of the diffusion kernels, enough for the widest set.
+inline constexpr std::size_t kDiffusionScratchCells = 192 * 1024;
+
+// One call's work for the diffusion kernel (error_diffusion.h states the rule).
+struct DiffusionRows {
+  const std::uint16_t* luma;  // the set's diffusionRows rows of 1600 luma16, bottom row first
+  std::uint8_t* frame;        // their 200-byte frame rows, in the same order
+  std::int16_t* carry;        // what the first row receives; left holding what the next row receives
+  std::int16_t* scratch;      // kDiffusionScratchCells
+  std::uint8_t threshold;
+};
 
 // Line kernels: the hot loops of the conversions, over one span of pixels in
 // picture order (index 0 = left-most, or bottom-most for a portrait column).
@@ -40,13 +60,20 @@ struct PixelKernels {
   // Scaling. splitChannels: blue, green and red of n BGR pixels widened to 16 bits.
   void (*splitChannels)(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r);
   // Along a row: out[X] = c[x0[X]] * (256 - f) + c[x0[X] + 1] * f, with
-  // weights[X] = (256 - f) | f << 16; n % 32 == 0.
+  // weights[X] = (256 - f) | f << 16; n % 32 == 0. x0 rises by at most 1 per
+  // column (the scale never shrinks), and c is readable 16 values past each x0.
   void (*blendColumns)(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
                        std::uint16_t* out);
   // Across two rows of blended blue, green and red: channel = (lo (256 - f) + hi f) >> 16,
   // then luma16; n % 32 == 0.
   void (*blendRowsLuma)(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
                         std::uint16_t* luma);
+
+  // Error diffusion of diffusionRows rows per call (a divisor of 1200): each
+  // row's chain of pixels depends on the one before, so the rows run side by
+  // side, each a few pixels behind the row below.
+  int diffusionRows;
+  void (*diffuseRows)(const DiffusionRows& job);
 };
 
 enum class KernelSet { Portable, Sse41, Avx2 };

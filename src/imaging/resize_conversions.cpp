@@ -43,10 +43,9 @@ void OV_Conv_A5_Resize() {
   diffusion.begin(readGrayThresholds().blackWhite);
   BilinearResize& resize = bilinearResize();
   resize.begin();
-  alignas(32) std::uint16_t luma[2][frame::kColumns];
-  for (int y = 0; y < frame::kRows; y += 2) {
-    resize.row(y, luma[0]);
-    resize.row(y + 1, luma[1]);
-    diffusion.rowPair(luma[0], luma[1], frameRow(frame::kRowBytes1bpp, y), frameRow(frame::kRowBytes1bpp, y + 1));
+  const int rows = diffusion.rowsAtOnce();
+  for (int y = 0; y < frame::kRows; y += rows) {
+    for (int i = 0; i < rows; ++i) resize.row(y + i, diffusion.lumaRow(i));
+    diffusion.diffuse(frameRow(frame::kRowBytes1bpp, y));
   }
 }

@@ -1,0 +1,247 @@
+#pragma once
+
+// Error diffusion with one row per 16-bit vector lane, for the SIMD kernel
+// sets. Included by a kernel file where its instruction set is enabled, with a
+// Lanes type of its own; everything here has internal linkage, so each file
+// keeps its own copy.
+//
+// Lane k (counted on across the kVectors vectors of a step) holds row k of the
+// group and works on pixel X = t - kLag k at step t. Pixel X of a row needs
+// pixel X + 1 of the row below, done kLag - 1 steps earlier by the lane below,
+// so the cell a lane hands up is two steps old when it is used and stays off
+// the chain that runs along each row. The steps where
+// a lane lies outside its row (the ramps) run with that lane's value forced to
+// 0, which makes it pass nothing on.
+//
+// The gray values are laid out step by step as bytes, in 16 x 16 blocks; the
+// lowest row's error from the previous group comes in beside them.
+//
+// Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
+// widen(bytes), add, sub, andBits, orBits, greater (signed), shiftLeft<n>,
+// shiftRightSigned<n>, shiftRightUnsigned<n>, and laneUp(v, below) (lane k takes
+// lane k - 1, lane 0 the top lane of `below`).
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "imaging/frame_format.h"
+#include "imaging/pixel_kernels.h"
+
+namespace {
+namespace diffusion_lanes {
+
+constexpr int kLag = 3;
+constexpr int kWhiteValue = 255;
+constexpr int kBlock = 16;     // rows and steps of one transposed block
+constexpr int kBelowPad = 16;  // zero cells before the lowest row's received error
+
+constexpr int roundUp(int v, int to) { return (v + to - 1) / to * to; }
+constexpr int cellsOfBytes(int bytes) { return roundUp(bytes, 32) / 2; }
+
+// Sizes for `rows` rows per group, in bytes or 16-bit cells as named.
+struct Layout {
+  int rows;
+  constexpr int skew() const { return kLag * (rows - 1); }
+  // Steps until the top lane has passed column 1600 (the cell it completes there).
+  constexpr int steps() const { return roundUp(frame::kColumns + 1 + skew(), kBlock); }
+  constexpr int padLeft() const { return roundUp(skew(), kBlock); }
+  constexpr int grayStride() const { return padLeft() + steps(); }
+  constexpr int grayBytes() const { return rows * grayStride(); }
+  // One step more than run: the last step reads ahead.
+  constexpr int skewedBytes() const { return (steps() + 1) * rows; }
+  constexpr int belowCells() const { return kBelowPad + steps() + 1; }
+  constexpr int topCells(int lanes) const { return steps() * lanes; }
+  constexpr int bitCells() const { return steps() / 16 * rows; }
+  constexpr int streamCells() const { return steps() / 16 + 8; }
+  constexpr int scratchCells(int lanes) const {
+    return cellsOfBytes(grayBytes()) + cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) +
+           topCells(lanes) + bitCells() + streamCells();
+  }
+};
+
+// Four rounds of interleaving rows i and i + 8 turn 16 rows of 16 bytes into 16 columns.
+inline void transpose16x16(__m128i (&r)[kBlock]) {
+  for (int round = 0; round < 4; ++round) {
+    __m128i t[kBlock];
+    for (int i = 0; i < 8; ++i) {
+      t[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
+      t[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
+    }
+    for (int i = 0; i < kBlock; ++i) r[i] = t[i];
+  }
+}
+
+// Gray rows (g = luma16 >> 8) as bytes, padded with zeros on both sides.
+inline void padGrayRows(const DiffusionRows& job, const Layout& lay, std::uint8_t* gray) {
+  for (int k = 0; k < lay.rows; ++k) {
+    std::uint8_t* row = gray + k * lay.grayStride();
+    std::memset(row, 0, lay.padLeft());
+    std::memset(row + lay.padLeft() + frame::kColumns, 0, lay.steps() - frame::kColumns);
+    const std::uint16_t* luma = job.luma + k * frame::kColumns;
+    for (int x = 0; x < frame::kColumns; x += 16) {
+      const __m128i lo = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x + 8)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lay.padLeft() + x), _mm_packus_epi16(lo, hi));
+    }
+  }
+}
+
+// skewed[t * rows + k] = gray of lane k at step t.
+inline void skewRows(const Layout& lay, const std::uint8_t* gray, std::uint8_t* skewed) {
+  for (int t0 = 0; t0 < lay.steps(); t0 += kBlock) {
+    for (int k0 = 0; k0 < lay.rows; k0 += kBlock) {
+      __m128i r[kBlock];
+      for (int i = 0; i < kBlock; ++i) {
+        const int k = k0 + i;
+        const std::uint8_t* src = gray + k * lay.grayStride() + lay.padLeft() + t0 - kLag * k;
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+      }
+      transpose16x16(r);
+      for (int j = 0; j < kBlock; ++j)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(skewed + (t0 + j) * lay.rows + k0), r[j]);
+    }
+  }
+  std::memset(skewed + lay.steps() * lay.rows, 0, lay.rows);
+}
+
+// below[kBelowPad + t] = the error the lowest row receives at step t (pixel t).
+inline void receivedFromBelow(const Layout& lay, const std::int16_t* carry, std::int16_t* below) {
+  std::memset(below, 0, sizeof(std::int16_t) * lay.belowCells());
+  std::memcpy(below + kBelowPad, carry + 1, sizeof(std::int16_t) * frame::kColumns);
+}
+
+template <class L>
+struct LaneState {
+  using V = typename L::V;
+  V along[L::kVectors];       // 6/16 going on to the next pixel of the row
+  V straightUp[L::kVectors];  // 4/16 for the cell above the previous pixel
+  V received[L::kVectors];    // this step's gray and the cell from the lane below, summed a step ahead
+  V handed[L::kVectors];      // the cells completed in the previous step
+  V bits[L::kVectors];        // white bits of the last 16 steps, newest on top
+};
+
+// Where one step reads and writes.
+struct StepPlace {
+  const std::uint8_t* nextGray;  // the next step's gray bytes
+  const std::int16_t* nextBelow;  // ends at what the lowest row receives in the next step
+  std::int16_t* top;              // the top vector's cells of this step
+};
+
+// One step of every lane. The next step's input is summed here, so only
+// `along` links step to step.
+template <class L, bool kRamp>
+inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, const typename L::V* valid) {
+  using V = typename L::V;
+  V handed[L::kVectors];
+  for (int i = 0; i < L::kVectors; ++i) {
+    V v = L::add(s.received[i], s.along[i]);
+    if constexpr (kRamp) v = L::andBits(v, valid[i]);
+    const V white = L::greater(v, threshold);
+    v = L::sub(v, L::andBits(white, L::set1(kWhiteValue)));
+    // Division by 16 truncating toward zero: negative values round up by 15.
+    const V bias = L::andBits(L::template shiftRightSigned<15>(v), L::set1(15));
+    const V four = L::template shiftLeft<2>(v);
+    const V six = L::add(four, L::template shiftLeft<1>(v));
+    s.along[i] = L::template shiftRightSigned<4>(L::add(six, bias));
+    handed[i] = L::add(s.straightUp[i], s.along[i]);
+    s.straightUp[i] = L::template shiftRightSigned<4>(L::add(four, bias));
+    s.bits[i] = L::orBits(L::template shiftRightUnsigned<1>(s.bits[i]),
+                          L::andBits(white, L::set1(static_cast<std::int16_t>(0x8000))));
+  }
+  L::store(at.top, handed[L::kVectors - 1]);
+  for (int i = 0; i < L::kVectors; ++i) {
+    const V below = i == 0 ? L::load(at.nextBelow - (L::kLanes - 1)) : s.handed[i - 1];
+    s.received[i] = L::add(L::widen(at.nextGray + i * L::kLanes), L::laneUp(s.handed[i], below));
+  }
+  for (int i = 0; i < L::kVectors; ++i) s.handed[i] = handed[i];
+}
+
+// Runs every step; bitWords[j * rows + k] = lane k's white bits of steps 16j .. 16j + 15.
+template <class L>
+void runSteps(const Layout& lay, const std::uint8_t* skewed, const std::int16_t* below, std::uint8_t threshold,
+              std::int16_t* top, std::int16_t* bitWords) {
+  using V = typename L::V;
+  constexpr int kRows = L::kLanes * L::kVectors;
+  alignas(32) std::int16_t lag[kRows];
+  for (int k = 0; k < kRows; ++k) lag[k] = static_cast<std::int16_t>(kLag * k);
+  LaneState<L> s;
+  V lagOfLane[L::kVectors];
+  const std::int16_t* belowAtStep = below + kBelowPad;
+  for (int i = 0; i < L::kVectors; ++i) {
+    lagOfLane[i] = L::load(lag + i * L::kLanes);
+    s.along[i] = s.straightUp[i] = s.handed[i] = s.bits[i] = L::zero();
+    s.received[i] = L::widen(skewed + i * L::kLanes);
+  }
+  s.received[0] = L::add(s.received[0], L::laneUp(L::zero(), L::load(belowAtStep - (L::kLanes - 1))));
+  const V t = L::set1(threshold);
+  for (int t0 = 0; t0 < lay.steps(); t0 += 16) {
+    const bool ramp = t0 < lay.skew() || t0 + 16 > frame::kColumns;
+    for (int j = 0; j < 16; ++j) {
+      const int at = t0 + j;
+      const StepPlace place{skewed + (at + 1) * kRows, belowAtStep + at + 1, top + at * L::kLanes};
+      if (ramp) {
+        V valid[L::kVectors];
+        for (int i = 0; i < L::kVectors; ++i) {
+          const V x = L::sub(L::set1(static_cast<std::int16_t>(at)), lagOfLane[i]);
+          valid[i] = L::andBits(L::greater(x, L::set1(-1)), L::greater(L::set1(frame::kColumns), x));
+        }
+        step<L, true>(s, place, t, valid);
+      } else {
+        step<L, false>(s, place, t, nullptr);
+      }
+    }
+    for (int i = 0; i < L::kVectors; ++i) L::store(bitWords + t0 / 16 * kRows + i * L::kLanes, s.bits[i]);
+  }
+}
+
+// Frame rows from the bit words: pixel X of lane k is bit X + kLag k of its stream.
+inline void storeFrameRows(const Layout& lay, const std::int16_t* bitWords, std::uint16_t* stream,
+                           std::uint8_t* frame) {
+  const int words = lay.steps() / 16;
+  for (int k = 0; k < lay.rows; ++k) {
+    for (int j = 0; j < words; ++j) stream[j] = static_cast<std::uint16_t>(bitWords[j * lay.rows + k]);
+    for (int j = words; j < lay.streamCells(); ++j) stream[j] = 0;
+    std::uint8_t* row = frame + k * frame::kRowBytes1bpp;
+    for (int q = 0; q < frame::kColumns / 64; ++q) {
+      const int first = 64 * q + kLag * k;
+      const int shift = first % 16;
+      std::uint64_t lo;
+      std::memcpy(&lo, stream + first / 16, sizeof lo);
+      std::uint64_t bits = lo >> shift;
+      if (shift) bits |= std::uint64_t{stream[first / 16 + 4]} << (64 - shift);
+      // Pixels 0..7 of the 64 go to the highest of their 8 bytes.
+      const std::uint64_t backwards = __builtin_bswap64(bits);
+      std::memcpy(row + frame::kRowBytes1bpp - 8 * (q + 1), &backwards, sizeof backwards);
+    }
+  }
+}
+
+// The cells the top lane completed are what the next group's lowest row receives.
+template <class L>
+void keepTopCells(const Layout& lay, const std::int16_t* top, std::int16_t* carry) {
+  for (int x = 0; x <= frame::kColumns; ++x) carry[x] = top[(x + lay.skew()) * L::kLanes + L::kLanes - 1];
+}
+
+template <class L>
+void diffuseInLanes(const DiffusionRows& job) {
+  constexpr Layout lay{L::kLanes * L::kVectors};
+  static_assert(lay.scratchCells(L::kLanes) <= static_cast<int>(kDiffusionScratchCells));
+  static_assert(lay.rows % kBlock == 0 && frame::kColumns % 64 == 0);
+  auto* gray = reinterpret_cast<std::uint8_t*>(job.scratch);
+  auto* skewed = reinterpret_cast<std::uint8_t*>(job.scratch + cellsOfBytes(lay.grayBytes()));
+  std::int16_t* below = job.scratch + cellsOfBytes(lay.grayBytes()) + cellsOfBytes(lay.skewedBytes());
+  std::int16_t* top = below + roundUp(lay.belowCells(), 16);
+  std::int16_t* bitWords = top + lay.topCells(L::kLanes);
+  auto* stream = reinterpret_cast<std::uint16_t*>(bitWords + lay.bitCells());
+  padGrayRows(job, lay, gray);
+  skewRows(lay, gray, skewed);
+  receivedFromBelow(lay, job.carry, below);
+  runSteps<L>(lay, skewed, below, job.threshold, top, bitWords);
+  storeFrameRows(lay, bitWords, stream, job.frame);
+  keepTopCells<L>(lay, top, job.carry);
+}
+
+}  // namespace diffusion_lanes
+}  // namespace
