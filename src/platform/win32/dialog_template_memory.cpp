@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/win32/wide_text.h"
+#include "platform/win32/utf16.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void putControl(std::vector<WORD>& out, const ControlTemplate& c) {
   for (int v : {c.x, c.y, c.width, c.height}) out.push_back(static_cast<WORD>(v));
   out.push_back(controlId(c.id));
   putText(out, controlClassName(c.kind));
-  putText(out, toWide(c.text));
+  putText(out, toUtf16(c.text));
   out.push_back(0);  // no creation data
 }
 
@@ -91,9 +91,9 @@ std::vector<WORD> dialogTemplateMemory(const DialogTemplate& d) {
   for (int v : {0, 0, d.width, d.height}) out.push_back(static_cast<WORD>(v));
   out.push_back(0);  // no menu
   out.push_back(0);  // the dialog class
-  putText(out, toWide(d.caption));
+  putText(out, toUtf16(d.caption));
   out.push_back(static_cast<WORD>(d.fontPoints));
-  putText(out, toWide(d.fontName));
+  putText(out, toUtf16(d.fontName));
   for (const ControlTemplate& c : d.controls) putControl(out, c);
   return out;
 }

@@ -4,7 +4,7 @@
 // The platform headers below need windows.h first.
 #include <commctrl.h>
 
-#include "platform/win32/wide_text.h"
+#include "platform/win32/utf16.h"
 
 std::string Win32Control::text() const {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control_)) + 1, L'\0');
@@ -12,7 +12,7 @@ std::string Win32Control::text() const {
   return toUtf8(text);
 }
 
-void Win32Control::setText(const std::string& text) { SetWindowTextW(control_, toWide(text).c_str()); }
+void Win32Control::setText(const std::string& text) { SetWindowTextW(control_, toUtf16(text).c_str()); }
 
 bool Win32Control::enabled() const { return IsWindowEnabled(control_) != FALSE; }
 

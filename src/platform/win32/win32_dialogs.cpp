@@ -7,7 +7,7 @@
 #include <dbt.h>
 
 #include "platform/win32/dialog_template_memory.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/utf16.h"
 #include "platform/win32/win32_window_system.h"
 
 namespace {
@@ -185,7 +185,7 @@ void Win32WindowSystem::showWindow(WindowHandle window, bool show) {
 }
 
 void Win32WindowSystem::setCaption(WindowHandle window, const std::string& caption) {
-  SetWindowTextW(hwnd(window), toWide(caption).c_str());
+  SetWindowTextW(hwnd(window), toUtf16(caption).c_str());
 }
 
 HICON Win32WindowSystem::loadIcon(int resource, int size) const {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/wide_text.h"
+#include "platform/win32/utf16.h"
 #include "platform/win32/win32_window_system.h"
 
 namespace {
@@ -28,7 +28,7 @@ bool Win32WindowSystem::notifyIcon(DWORD action, const TrayIcon& icon) {
   data.uFlags = icon.flags;
   data.uCallbackMessage = icon.callbackMessage;
   if (icon.flags & TrayIcon::kFlagIcon) data.hIcon = loadIcon(icon.iconResource, GetSystemMetrics(SM_CXSMICON));
-  const std::wstring tip = toWide(icon.tip).substr(0, TrayIcon::kMaxTip - 1);
+  const std::wstring tip = toUtf16(icon.tip).substr(0, TrayIcon::kMaxTip - 1);
   std::copy(tip.begin(), tip.end(), data.szTip);
   return Shell_NotifyIconW(action, &data) != FALSE;
 }
@@ -54,7 +54,7 @@ void Win32WindowSystem::trackPopupMenu(const PopupMenu& menu, int x, int y, Wind
   if (!popup) return;
   for (const MenuItem& item : menu) {
     AppendMenuW(popup, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED),
-                static_cast<UINT_PTR>(item.command), toWide(item.text).c_str());
+                static_cast<UINT_PTR>(item.command), toUtf16(item.text).c_str());
   }
   HWND window = reinterpret_cast<HWND>(owner);
   TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, x, y, 0, window, nullptr);

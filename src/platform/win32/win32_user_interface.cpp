@@ -1,6 +1,7 @@
 #include "platform/win32/win32_user_interface.h"
 
-#include "platform/win32/wide_text.h"
+#include "platform/win32/proc_address.h"
+#include "platform/win32/utf16.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ class Win32TimedMessageBox : public TimedMessageBox {
 
   MessageBoxAnswer show(WindowHandle owner, const std::string& text, const std::string& caption,
                         MessageBoxKind kind, std::uint32_t timeoutMs) override {
-    return static_cast<MessageBoxAnswer>(show_(reinterpret_cast<HWND>(owner), toWide(text).c_str(),
-                                               toWide(caption).c_str(), boxType(kind), 0, timeoutMs));
+    return static_cast<MessageBoxAnswer>(show_(reinterpret_cast<HWND>(owner), toUtf16(text).c_str(),
+                                               toUtf16(caption).c_str(), boxType(kind), 0, timeoutMs));
   }
 
  private:
@@ -45,7 +46,7 @@ Win32UserInterface::~Win32UserInterface() {
 MessageBoxAnswer Win32UserInterface::messageBox(WindowHandle owner, const std::string& text,
                                                 const std::string& caption, MessageBoxKind kind) {
   return static_cast<MessageBoxAnswer>(
-      MessageBoxW(reinterpret_cast<HWND>(owner), toWide(text).c_str(), toWide(caption).c_str(), boxType(kind)));
+      MessageBoxW(reinterpret_cast<HWND>(owner), toUtf16(text).c_str(), toUtf16(caption).c_str(), boxType(kind)));
 }
 
 TimedMessageBox* Win32UserInterface::bindTimedMessageBox(const std::string& library, const std::string& entry) {
@@ -54,10 +55,9 @@ TimedMessageBox* Win32UserInterface::bindTimedMessageBox(const std::string& libr
     if (b.name == name) return b.box.get();
   }
   // Never a searched path: only the system directory's copy.
-  HMODULE module = LoadLibraryExW(toWide(library).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = LoadLibraryExW(toUtf16(library).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!module) return nullptr;
-  auto show = reinterpret_cast<MessageBoxTimeoutProc>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, entry.c_str())));
+  auto show = procAddress<MessageBoxTimeoutProc>(module, entry.c_str());
   if (!show) {
     FreeLibrary(module);
     return nullptr;

@@ -5,7 +5,7 @@
 
 #include "app/veldspan_dialog_template.h"
 #include "install/install_dialog_template.h"
-#include "platform/win32/wide_text.h"
+#include "platform/win32/utf16.h"
 #include "settings/advanced_setting_template.h"
 #include "settings/gray_param_template.h"
 #include "settings/mirror_configure_template.h"
