@@ -7,8 +7,11 @@
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_screen.h"
 #include "platform/win32/win32_setup_services.h"
+#include "platform/win32/win32_synthetic_input.h"
 #include "platform/win32/win32_system_info.h"
 #include "platform/win32/win32_threads.h"
+#include "platform/win32/win32_user_interface.h"
+#include "platform/win32/win32_window_system.h"
 
 Win32Platform::Win32Platform()
     : clock_(std::make_unique<Win32Clock>()),
@@ -19,6 +22,9 @@ Win32Platform::Win32Platform()
       screen_(std::make_unique<Win32Screen>()),
       registry_(std::make_unique<Win32Registry>()),
       setup_(std::make_unique<Win32SetupServices>()),
+      ui_(std::make_unique<Win32UserInterface>()),
+      windows_(std::make_unique<Win32WindowSystem>(GetModuleHandleW(nullptr))),
+      input_(std::make_unique<Win32SyntheticInput>()),
       threads_(std::make_unique<Win32Threads>()) {
   ports_.clock = clock_.get();
   ports_.files = files_.get();
@@ -28,6 +34,9 @@ Win32Platform::Win32Platform()
   ports_.screen = screen_.get();
   ports_.registry = registry_.get();
   ports_.setup = setup_.get();
+  ports_.ui = ui_.get();
+  ports_.windows = windows_.get();
+  ports_.input = input_.get();
   ports_.threads = threads_.get();
   installPlatform(&ports_);
 }

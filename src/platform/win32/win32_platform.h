@@ -4,8 +4,9 @@
 
 #include "platform/platform.h"
 
-// The real platform on Windows: every port over the plain Win32 calls.
-// Installs itself for its lifetime.
+// The real platform on Windows: every port over the plain Win32 calls, the
+// windows with the resources of the running program. Installs itself for its
+// lifetime.
 class Win32Platform {
  public:
   Win32Platform();
@@ -24,6 +25,9 @@ class Win32Platform {
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Registry> registry_;
   std::unique_ptr<SetupServices> setup_;
+  std::unique_ptr<UserInterface> ui_;
+  std::unique_ptr<WindowSystem> windows_;
+  std::unique_ptr<SyntheticInput> input_;
   std::unique_ptr<Threads> threads_;  // last: the threads go before the ports they use
   Platform ports_;
 };
