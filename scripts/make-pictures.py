@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the panel's default start and close pictures and the demo desktops.
+"""Draws the panel's default start and close pictures, the demo desktops, and
+the Windows program's icon and install-dialog background.
 
 Plain Python, no imaging library: shapes are drawn into RGB rows and written
 as PNG with zlib. Run from the repository root; writes into assets/.
@@ -81,7 +82,66 @@ def desktop(variant):
     return pixel
 
 
+def dib_rows(width, height, pixel, channels):
+    """Bottom-up rows of blue, green, red (and alpha), each padded to 4 bytes."""
+    out = bytearray()
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            row.extend((b, g, r, a)[:channels])
+        out.extend(row + b"\0" * (-len(row) % 4))
+    return bytes(out)
+
+
+def info_header(width, height, bits):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, 0, 0, 0, 0, 0)
+
+
+def ico(path, sizes, pixel):
+    """32-bit icons with alpha; the AND mask is left clear."""
+    images = []
+    for n in sizes:
+        mask = b"\0" * (((n + 31) // 32 * 4) * n)
+        images.append(info_header(n, 2 * n, 32) + dib_rows(n, n, lambda x, y: pixel(x / n, y / n), 4) + mask)
+    offset = 6 + 16 * len(sizes)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, len(sizes)))
+        for n, image in zip(sizes, images):
+            f.write(struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32, len(image), offset))
+            offset += len(image)
+        for image in images:
+            f.write(image)
+
+
+def bmp(path, width, height, pixel):
+    data = dib_rows(width, height, lambda x, y: pixel(x, y) + (255,), 3)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(data), 0, 0, 14 + 40))
+        f.write(info_header(width, height, 24) + data)
+
+
+def icon(u, v):
+    """A white panel in a dark frame with a K, on a transparent square."""
+    if not (0.06 <= u < 0.94 and 0.16 <= v < 0.84):
+        return (0, 0, 0, 0)
+    if u < 0.14 or u >= 0.86 or v < 0.24 or v >= 0.76:
+        return (32, 32, 32, 255)
+    if in_k(u, v, 0.5, 0.5, 0.2):
+        return (0, 0, 0, 255)
+    return (250, 250, 250, 255)
+
+
+def install_background(x, y):
+    band = 230 - y * 40 // 280
+    if in_k(x, y, 420, 60, 30):
+        return gray(90)
+    return (band, band, min(255, band + 20))
+
+
 png("assets/Start.png", 800, 600, start)
 png("assets/Close.png", 800, 600, close)
 png("assets/desktop-a.png", 800, 600, desktop(0))
 png("assets/desktop-b.png", 800, 600, desktop(1))
+ico("assets/kelvaro.ico", (16, 24, 32, 48), icon)
+bmp("assets/install-background.bmp", 480, 280, install_background)

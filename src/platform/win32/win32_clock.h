@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/clock.h"
+
+// The system's clock: Sleep, the tick counter, local time.
+class Win32Clock : public Clock {
+ public:
+  void sleepMs(std::uint32_t ms) override;
+  std::uint64_t monotonicMs() override;
+  LocalTime localTime() override;
+};
