@@ -1,6 +1,7 @@
 // The set of device records the driver created, as a list through the records
-// themselves. The engine changes modes, and so creates and frees records, with drawing
-// on every device held off, so no lock guards it.
+// themselves. Records come and go only in DrvEnablePDEV and DrvDisablePDEV, which the
+// engine calls for a mode change with drawing held off; like the rest of the driver's
+// state, the list has no lock of its own.
 #include "device.h"
 
 namespace {
