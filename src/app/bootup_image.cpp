@@ -37,7 +37,7 @@ ResultCode SendBootupImageFile(int index, const std::string& path) {
     return kErrAllocation;
   }
   Picture picture;
-  if (!platform().images->decodePng(path, picture)) {
+  if (!platform().images->decodePng(path, picture, kWidth, kHeight)) {
     LogError("%s:Cannot find the image file pic(%d).\n", kName, index);
     return kErrImageMissing;
   }

@@ -22,6 +22,8 @@ void SessionState::resetAtLoad() {
   captureBuffer.reset();
   frameBuffer.reset();
   shadowBuffer.reset();
+  shadowUpload = 0;
+  staleBands = 0;
   errorField.reset();
   messageBoxTimeout = nullptr;
   hookWindow = 0;

@@ -86,6 +86,11 @@ struct SessionState {
   std::unique_ptr<std::uint8_t[]> captureBuffer;
   std::unique_ptr<std::uint8_t[]> frameBuffer;
   std::unique_ptr<std::uint8_t[]> shadowBuffer;
+  // The upload whose frame the shadow holds (0: none; its zeros then match any
+  // upload), and the bands in which a failed pass may have left the panel's
+  // live slot holding something else than the shadow (bit k: band k).
+  int shadowUpload = 0;
+  unsigned staleBands = 0;
   std::unique_ptr<std::int16_t[]> errorField;
   std::array<std::uint8_t, kCaptureBufferSize> mainScreenScratch{};
 

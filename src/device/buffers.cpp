@@ -31,6 +31,8 @@ ResultCode OV_AllocBuffers() {
   s.captureBuffer = zeroed<std::uint8_t>(kCaptureBufferSize);
   s.frameBuffer = zeroed<std::uint8_t>(kFrameBufferSize);
   s.shadowBuffer = zeroed<std::uint8_t>(kFrameBufferSize);
+  s.shadowUpload = 0;
+  s.staleBands = 0;
   s.errorField = zeroed<std::int16_t>(kErrorFieldCells);
   s.statusReply = zeroed<std::uint8_t>(kStatusReplyBufferSize);
   s.clearType = 0;

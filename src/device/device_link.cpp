@@ -177,14 +177,11 @@ ResultCode OV_update(std::uint32_t address, std::uint8_t code) {
   return readStatusWrapper(h, kName) ? kOk : kErrUsbStatusRead;
 }
 
-ResultCode OV_CheckClientStatus() {
-  static constexpr const char* kName = "OV_CheckClientStatus";
+ResultCode QueryPanelStatus(std::uint8_t& status) {
   SessionState& s = session();
+  status = 0;
   usb_dev_handle* h = s.ov_usb_client;
-  if (!h) {
-    LogError("%s:USB device is not open or detached.\n", kName);
-    return kErrUsbNotOpen;
-  }
+  if (!h) return kErrUsbNotOpen;
   if (!s.statusReply) return kErrAllocation;  // start-up goes on without buffers
   panel::CommandBlockWrapper& cbw = s.statusCbw;
   panel::putLe32(cbw.signature, panel::kCbwSignature);
@@ -195,13 +192,18 @@ ResultCode OV_CheckClientStatus() {
   cbw.commandBlockLength = panel::kCommandBlockLength;
   cbw.cb[panel::kCbOpcode] = panel::kOpStatus;
 
-  writeWrapper(h, cbw);
+  const bool asked = writeWrapper(h, cbw) == kCbwSize;
   const int replied = readIn(h, s.statusReply.get(), panel::kStatusReplyLength);
-  readStatusWrapper(h);
+  const bool closed = readStatusWrapper(h);
   // A reply that did not arrive carries no event; the buffer still holds the
   // previous one, which must not be acted upon twice.
-  const std::uint8_t status = replied >= 1 ? s.statusReply[0] : 0;
+  if (replied >= 1) status = s.statusReply[0];
+  if (!asked) return kErrUsbWrite;
+  return replied == static_cast<int>(panel::kStatusReplyLength) && closed ? kOk : kErrUsbStatusRead;
+}
 
+ResultCode ActOnPanelStatus(std::uint8_t status) {
+  SessionState& s = session();
   ResultCode result = kOk;
   switch (status & panel::kStatusModeMask) {
     case panel::kStatusToggleA2: result = toggleA2(); break;
@@ -213,6 +215,21 @@ ResultCode OV_CheckClientStatus() {
     const std::uint8_t code = s.grayMode == kGrayA16 ? panel::kCodeRefreshA16 : panel::kCodeRefresh;
     result = OV_update(panel::normalAddr, code);
   }
+  return result;
+}
+
+ResultCode OV_CheckClientStatus() {
+  static constexpr const char* kName = "OV_CheckClientStatus";
+  if (!session().ov_usb_client) {
+    LogError("%s:USB device is not open or detached.\n", kName);
+    return kErrUsbNotOpen;
+  }
+  std::uint8_t status = 0;
+  // The worker goes on whatever the query's transfers gave; a reply that did
+  // arrive is acted upon.
+  const ResultCode asked = QueryPanelStatus(status);
+  if (asked == kErrAllocation) return asked;
+  const ResultCode result = ActOnPanelStatus(status);
   if (result != kOk) LogError("%s:USB update failure.\n", kName);
   return result;
 }

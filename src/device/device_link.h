@@ -27,5 +27,15 @@ ResultCode OV_SendToUsb(const std::uint8_t* data, std::uint32_t address, std::ui
 ResultCode OV_update(std::uint32_t address, std::uint8_t code);
 
 // Asks the panel for its status and acts on its events (gray family toggles,
-// refresh), each of which counts as activity.
+// refresh), each of which counts as activity. Failed transfers of the query
+// itself are not reported: the worker asks again on its next pass.
 ResultCode OV_CheckClientStatus();
+
+// The query alone: 0 when every transfer went through, else the code of the
+// first failed step (kErrUsbWrite, kErrUsbStatusRead, kErrUsbNotOpen).
+// `status` is byte 0 of the reply, or 0 when no reply arrived.
+ResultCode QueryPanelStatus(std::uint8_t& status);
+
+// Acts on a status byte as the status query does; returns the code of the
+// last update it sent (0 when it sent none or all went through).
+ResultCode ActOnPanelStatus(std::uint8_t status);

@@ -28,6 +28,7 @@ constexpr Order kInOrder = {0, 1, 2, 3};
 constexpr Order kMiddleFirst = {1, 2, 0, 3};
 
 struct Member {
+  int id;  // recorded with the shadow; never 0
   const char* name;
   void (*convert)();
   bool fourBit;
@@ -35,32 +36,45 @@ struct Member {
   bool pauses;
 };
 
+constexpr unsigned kAllBands = (1u << frame::kBands) - 1;
+
+unsigned bandBit(int band) { return 1u << band; }
+
 std::uint32_t bandAddress(std::uint32_t base, int band) {
   return base + static_cast<std::uint32_t>(band) * panel::kBandStride;
 }
 
+// A piece goes out when its bytes differ from the shadow or when the panel may
+// hold something else there: after a failed pass (its pieces may have reached
+// the live slot, its update may have been carried out) or when the shadow holds
+// another upload's frame, whose bytes mean other pixels.
 ResultCode run(const Member& m) {
   SessionState& s = session();
   Clock& clock = *platform().clock;
   m.convert();
+  if (s.shadowUpload != 0 && s.shadowUpload != m.id) s.staleBands = kAllBands;
   const std::size_t piece = m.fourBit ? frame::kBandBytes4bpp : frame::kBandBytes1bpp;
   const std::uint8_t dataCode = m.fourBit ? panel::kCodeUpload4bpp : panel::kCodeUpload1bpp;
   const std::uint8_t* frameBytes = s.frameBuffer.get();
-  bool sent = false;
+  unsigned attempted = 0;
   for (int position = 0; position < frame::kBands; ++position) {
     const int band = m.order[position];
     const std::uint8_t* bytes = frameBytes + band * piece;
-    if (std::memcmp(bytes, s.shadowBuffer.get() + band * piece, piece) == 0) continue;
+    if (!(s.staleBands & bandBit(band)) &&
+        std::memcmp(bytes, s.shadowBuffer.get() + band * piece, piece) == 0) {
+      continue;
+    }
     if (position > 0 && m.pauses) clock.sleepMs(kPiecePauseMs);
+    attempted |= bandBit(band);
     ResultCode r = OV_SendToUsb(bytes, bandAddress(panel::normalAddr, band),
                                 static_cast<std::uint32_t>(piece), dataCode);
     if (r != kOk) {
+      s.staleBands |= attempted;
       LogError("%s:ret(0x%.04x):%s\n", m.name, r, kPieceTexts[position]);
       return r;
     }
-    sent = true;
   }
-  if (!sent) {
+  if (!attempted) {
     if (!m.fourBit && OV_update(panel::normalAddr, panel::kCodeEndDriving) != kOk) {
       LogInfo("%s:stop monitor voltage controller failed.\n", "OV_endeink");
     }
@@ -70,31 +84,38 @@ ResultCode run(const Member& m) {
   if (m.pauses) clock.sleepMs(kPiecePauseMs);
   ResultCode r = OV_update(panel::normalAddr, m.fourBit ? panel::kCodeShow4bpp : panel::kCodeShow1bpp);
   if (r != kOk) {
+    s.staleBands |= attempted;
     LogError("%s:ret(0x%.04x):%s\n", m.name, r, kUpdateText);
     return r;
   }
   std::memcpy(s.shadowBuffer.get(), frameBytes, piece * frame::kBands);
+  s.shadowUpload = m.id;
+  s.staleBands = 0;
   return kOk;
 }
 
 }  // namespace
 
-ResultCode OV_A5_S() { return run({"OV_A5_S", OV_Conv_A5_S, false, kMiddleFirst, true}); }
-ResultCode OV_A2_S() { return run({"OV_A2_S", OV_Conv_A2_S, false, kInOrder, true}); }
-ResultCode OV_A16_S() { return run({"OV_A16_S", OV_Conv_A16_S, true, kMiddleFirst, false}); }
-ResultCode OV_A5_S_H() { return run({"OV_A5_S_H", OV_Conv_A5_S_H, false, kInOrder, false}); }
-ResultCode OV_A2_S_H() { return run({"OV_A2_S_H", OV_Conv_A2_S_H, false, kInOrder, false}); }
-ResultCode OV_A16_S_H() { return run({"OV_A16_S_H", OV_Conv_A16_S_H, true, kInOrder, false}); }
-ResultCode OV_A5_L() { return run({"OV_A5_L", OV_Conv_A5_L, false, kInOrder, true}); }
-ResultCode OV_A2_L() { return run({"OV_A2_L", OV_Conv_A2_L, false, kInOrder, true}); }
-ResultCode OV_A16_L() { return run({"OV_A16_L", OV_Conv_A16_L, true, kInOrder, false}); }
-ResultCode OV_A5_Resize() { return run({"OV_A5_Resize", OV_Conv_A5_Resize, false, kInOrder, true}); }
-ResultCode OV_A2_Resize() { return run({"OV_A2_Resize", OV_Conv_A2_Resize, false, kInOrder, true}); }
-ResultCode OV_A16_Resize() {
-  return run({"OV_A16_Resize", OV_Conv_A16_Resize, true, kInOrder, false});
+ResultCode OV_A5_S() { return run({1, "OV_A5_S", OV_Conv_A5_S, false, kMiddleFirst, true}); }
+ResultCode OV_A2_S() { return run({2, "OV_A2_S", OV_Conv_A2_S, false, kInOrder, true}); }
+ResultCode OV_A16_S() { return run({3, "OV_A16_S", OV_Conv_A16_S, true, kMiddleFirst, false}); }
+ResultCode OV_A5_S_H() { return run({4, "OV_A5_S_H", OV_Conv_A5_S_H, false, kInOrder, false}); }
+ResultCode OV_A2_S_H() { return run({5, "OV_A2_S_H", OV_Conv_A2_S_H, false, kInOrder, false}); }
+ResultCode OV_A16_S_H() { return run({6, "OV_A16_S_H", OV_Conv_A16_S_H, true, kInOrder, false}); }
+ResultCode OV_A5_L() { return run({7, "OV_A5_L", OV_Conv_A5_L, false, kInOrder, true}); }
+ResultCode OV_A2_L() { return run({8, "OV_A2_L", OV_Conv_A2_L, false, kInOrder, true}); }
+ResultCode OV_A16_L() { return run({9, "OV_A16_L", OV_Conv_A16_L, true, kInOrder, false}); }
+ResultCode OV_A5_Resize() {
+  return run({10, "OV_A5_Resize", OV_Conv_A5_Resize, false, kInOrder, true});
 }
-ResultCode OV_A2_L_H() { return run({"OV_A2_L_H", OV_Conv_A2_L_H, false, kInOrder, false}); }
-ResultCode OV_A16_L_H() { return run({"OV_A16_L_H", OV_Conv_A16_L_H, true, kInOrder, false}); }
+ResultCode OV_A2_Resize() {
+  return run({11, "OV_A2_Resize", OV_Conv_A2_Resize, false, kInOrder, true});
+}
+ResultCode OV_A16_Resize() {
+  return run({12, "OV_A16_Resize", OV_Conv_A16_Resize, true, kInOrder, false});
+}
+ResultCode OV_A2_L_H() { return run({13, "OV_A2_L_H", OV_Conv_A2_L_H, false, kInOrder, false}); }
+ResultCode OV_A16_L_H() { return run({14, "OV_A16_L_H", OV_Conv_A16_L_H, true, kInOrder, false}); }
 
 ResultCode OV_A5_S_BOOTUP_IMAGE(std::uint32_t baseAddress, bool storeOnly) {
   static constexpr const char* kName = "OV_A5_S_BOOTUP_IMAGE";

@@ -3,6 +3,8 @@
 // Frame uploads: each converts `captureBuffer` into a panel frame, sends the
 // pieces (bands) that differ from `shadowBuffer` to the live slot, and makes the
 // panel show them; after a successful update the shadow holds the frame.
+// A band is sent whatever its bytes after a failed pass sent or tried it, and
+// every band when the shadow holds another upload's frame.
 // Named by gray family and size; each returns 0 or the failed command's code.
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "panelsim.h"
 #include "panelview/png_gray.h"
+#include "support/png_writer.h"
 #include "support/session_fixture.h"
 
 using ::testing::HasSubstr;
@@ -62,6 +63,21 @@ TEST_F(BootupImageTest, SmallPictureLeavesBlackBandsAndIsOnlyStored) {
   EXPECT_EQ(codes(), (std::vector<int>{1, 1, 1, 1}));
   const auto slot = panelsim::slotMemory(0, panel::closeImageAddr);
   EXPECT_EQ(slot[3 * 480000 + 299 * 200 + 199], 0xFF);  // frame row 1199, left edge: white
+}
+
+// A small file can hold a huge picture; what lies beyond 800 x 600 is not
+// decoded at all.
+TEST_F(BootupImageTest, HugePictureIsReadOnlyWhereItIsUsed) {
+  ASSERT_TRUE(writeTestPng(path("Start.png"), {4000, 3000, 8, 0},
+                           [](int, std::vector<std::uint16_t>& s) {
+                             for (std::size_t x = 0; x < s.size(); ++x) s[x] = x < 400 ? 255 : 0;
+                           }));
+  ASSERT_EQ(SendBootupImage(kStartImage), kOk);
+  EXPECT_EQ(captured(0, 0), 0xFF);
+  EXPECT_EQ(captured(399, 599), 0xFF);
+  EXPECT_EQ(captured(400, 0), 0x00);
+  EXPECT_EQ(captured(799, 599), 0x00);
+  EXPECT_EQ(codes(), (std::vector<int>{1, 1, 1, 1, 109}));
 }
 
 TEST_F(BootupImageTest, MissingOrBrokenPictureSendsNothing) {

@@ -191,7 +191,8 @@ TEST_F(TransferWorkerTest, UploadMemberFollowsModeFitAndGrayFamily) {
   SessionState& s = session();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::memset(s.shadowBuffer.get(), 0, kFrameBufferSize);
+    std::memset(s.shadowBuffer.get(), 0, kFrameBufferSize);  // as allocated: no upload yet
+    s.shadowUpload = 0;
     std::memset(s.captureBuffer.get(), 150, kCaptureBufferSize);
     s.disp_mode = c.dispMode;
     s.mainScreenForceMode = c.forceMode;

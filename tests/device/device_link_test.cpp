@@ -266,6 +266,42 @@ TEST_F(DeviceLinkTest, AMissingReplyDoesNotReplayTheLastEvent) {
   EXPECT_EQ(codes(), std::vector<int>{12});
 }
 
+// The query alone tells which of its transfers failed; the worker's status
+// check still acts on a reply that came.
+TEST_F(DeviceLinkTest, TheQueryReportsItsFailedTransfers) {
+  struct Case {
+    const char* name;
+    panelsim::FaultRule fault;
+    ResultCode query;
+    std::uint8_t status;
+  };
+  using panelsim::Fault;
+  using panelsim::Stage;
+  const Case cases[] = {
+      {"wrapper fails", {Stage::Cbw, -1, 0, Fault::Fail}, kErrUsbWrite, 0},
+      {"reply fails", {Stage::Reply, -1, 0, Fault::Fail}, kErrUsbStatusRead, 0},
+      {"reply is short", {Stage::Reply, -1, 0, Fault::Short}, kErrUsbStatusRead, 0x04},
+      {"status wrapper missing", {Stage::Csw, -1, 0, Fault::Missing}, kErrUsbStatusRead, 0x04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panelsim::reset();
+    open();
+    panelsim::setStatus(0, 0x04);
+    panelsim::addFault(c.fault);
+    std::uint8_t status = 0xFF;
+    EXPECT_EQ(QueryPanelStatus(status), c.query);
+    EXPECT_EQ(status, c.status);
+    OV_CloseDevice();
+  }
+  panelsim::reset();
+  open();
+  panelsim::setStatus(0, 0x04);
+  panelsim::addFault({panelsim::Stage::Csw, 0, 1, panelsim::Fault::Missing});
+  EXPECT_EQ(OV_CheckClientStatus(), kOk);
+  EXPECT_EQ(codes(), std::vector<int>{125});
+}
+
 TEST_F(DeviceLinkTest, FirstMatchingDeviceThatOpensIsUsed) {
   panelsim::plug(0x0312, 0x000B);
   panelsim::setOpenRefused(panelsim::plug(), true);

@@ -1,54 +1,20 @@
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstring>
 
 #include "common/session_state.h"
 #include "device/buffers.h"
 #include "device/device_link.h"
 #include "device/frame_upload.h"
+#include "device/upload_fixture.h"
 #include "log/log.h"
 #include "panelsim.h"
-#include "support/session_fixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
-
-struct Sent {
-  int code;
-  std::uint32_t address;
-  bool operator==(const Sent&) const = default;
-};
-
-void PrintTo(const Sent& s, std::ostream* os) {
-  *os << "{" << s.code << ", 0x" << std::hex << s.address << std::dec << "}";
-}
-
-class FrameUploadTest : public PanelTest {
- protected:
-  // Fills a bottom-up picture of `width` x `height` with one gray.
-  void fill(int width, int height, std::uint8_t value) {
-    std::memset(session().captureBuffer.get(), value, std::size_t(width) * height * 3);
-  }
-  void setPixel(int width, int x, int row, std::uint8_t value) {
-    std::memset(session().captureBuffer.get() + (std::size_t(row) * width + x) * 3, value, 3);
-  }
-
-  // Commands since the last call.
-  std::vector<Sent> sent() {
-    const auto t = panelsim::transcript(0);
-    std::vector<Sent> out;
-    for (std::size_t i = seen_; i < t.size(); ++i) out.push_back({t[i].code, t[i].address});
-    seen_ = t.size();
-    sim.clock.clearSleeps();
-    return out;
-  }
-
-
- private:
-  std::size_t seen_ = 0;
-};
 
 TEST_F(FrameUploadTest, IdenticalFramesSendNothingButTheStopCommand) {
   fill(1600, 1200, 0xFF);
@@ -59,11 +25,11 @@ TEST_F(FrameUploadTest, IdenticalFramesSendNothingButTheStopCommand) {
   EXPECT_THAT(sim.clock.sleeps(), ElementsAre(100u));
   EXPECT_THAT(sent(), ElementsAre(Sent{132, 0x500000}));
 
-  // The first 4-bit piece of a white frame equals the 1-bit white frame the
-  // shadow holds, so it is not sent again.
+  // The shadow holds another upload's frame: every piece goes out, though
+  // the first 4-bit piece of a white frame has the bytes of the 1-bit one.
   ASSERT_EQ(OV_A16_L(), kOk);
-  EXPECT_THAT(sent(), ElementsAre(Sent{3, 0x575300}, Sent{3, 0x5EA600}, Sent{3, 0x65F900},
-                                  Sent{71, 0x500000}));
+  EXPECT_THAT(sent(), ElementsAre(Sent{3, 0x500000}, Sent{3, 0x575300}, Sent{3, 0x5EA600},
+                                  Sent{3, 0x65F900}, Sent{71, 0x500000}));
   ASSERT_EQ(OV_A16_L(), kOk);
   EXPECT_THAT(sim.clock.sleeps(), ElementsAre(100u));
   EXPECT_TRUE(sent().empty());
@@ -79,26 +45,84 @@ TEST_F(FrameUploadTest, OnlyTheChangedBandGoesOutWithItsPauses) {
   EXPECT_EQ(panelsim::transcript(0).back().ok, true);
 }
 
-TEST_F(FrameUploadTest, PauseTimingsOfTheMembers) {
+// Every member over a blank panel state and a white picture (white is 0xFF in
+// both formats, so every piece differs from the zero shadow): the whole
+// frame in the member's order, then one changed piece first and last in that
+// order, then nothing changed.
+TEST_F(FrameUploadTest, EveryMemberSendsItsPiecesInItsOrderWithItsPauses) {
   struct Case {
     const char* name;
     ResultCode (*upload)();
-    int width, height;
-    std::vector<std::uint32_t> sleeps;  // a whole frame sent
+    bool fourBit;
+    std::array<int, 4> order;
+    bool pauses;
   };
+  constexpr std::array<int, 4> kInOrder = {0, 1, 2, 3};
+  constexpr std::array<int, 4> kMiddleFirst = {1, 2, 0, 3};
   const Case cases[] = {
-      {"landscape 1-bit pauses", OV_A2_L, 1600, 1200, {26, 26, 26, 26}},
-      {"doubled 1-bit pauses", OV_A5_S, 800, 600, {26, 26, 26, 26}},
-      {"4-bit sends back to back", OV_A16_S, 800, 600, {}},
-      {"portrait sends back to back", OV_A2_S_H, 600, 800, {}},
+      {"OV_A5_S", OV_A5_S, false, kMiddleFirst, true},
+      {"OV_A2_S", OV_A2_S, false, kInOrder, true},
+      {"OV_A16_S", OV_A16_S, true, kMiddleFirst, false},
+      {"OV_A5_S_H", OV_A5_S_H, false, kInOrder, false},
+      {"OV_A2_S_H", OV_A2_S_H, false, kInOrder, false},
+      {"OV_A16_S_H", OV_A16_S_H, true, kInOrder, false},
+      {"OV_A5_L", OV_A5_L, false, kInOrder, true},
+      {"OV_A2_L", OV_A2_L, false, kInOrder, true},
+      {"OV_A16_L", OV_A16_L, true, kInOrder, false},
+      {"OV_A5_Resize", OV_A5_Resize, false, kInOrder, true},
+      {"OV_A2_Resize", OV_A2_Resize, false, kInOrder, true},
+      {"OV_A16_Resize", OV_A16_Resize, true, kInOrder, false},
+      {"OV_A2_L_H", OV_A2_L_H, false, kInOrder, false},
+      {"OV_A16_L_H", OV_A16_L_H, true, kInOrder, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::memset(session().shadowBuffer.get(), 0, kFrameBufferSize);
-    fill(c.width, c.height, 0xFF);
-    sent();
+    SessionState& s = session();
+    ASSERT_EQ(OV_AllocBuffers(), kOk);  // a zero shadow that holds no upload yet
+    s.curScreenWidth = 1366;  // the screen the Resize members stretch
+    s.curScreenHeight = 768;
+    fill(1600, 1200, 0xFF);
+    commands();
+    const std::uint32_t piece = c.fourBit ? 240000 : 60000;
+    const int dataCode = c.fourBit ? 3 : 1;
+    const int showCode = c.fourBit ? 71 : 101;
+    const auto pauses = [&](std::vector<std::uint32_t> sleeps) {
+      return c.pauses ? sleeps : std::vector<std::uint32_t>{};
+    };
+    const auto expectPieces = [&](std::vector<int> bands) {
+      const auto sentNow = commands();
+      ASSERT_EQ(sentNow.size(), bands.size() + 1);
+      for (std::size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_EQ(sentNow[i].code, dataCode) << "piece " << i;
+        EXPECT_EQ(sentNow[i].address, 0x500000u + bands[i] * 480000u) << "piece " << i;
+        EXPECT_EQ(sentNow[i].length, piece) << "piece " << i;
+        EXPECT_EQ(sentNow[i].dataWrites, int(piece / 60000)) << "piece " << i;
+        EXPECT_TRUE(sentNow[i].ok) << "piece " << i;
+      }
+      EXPECT_EQ(sentNow.back().code, showCode);
+      EXPECT_EQ(sentNow.back().address, 0x500000u);
+      EXPECT_TRUE(sentNow.back().ok);
+    };
+
     ASSERT_EQ(c.upload(), kOk);
-    EXPECT_EQ(sim.clock.sleeps(), c.sleeps);
+    const std::vector<std::uint32_t> wholeFramePauses = sim.clock.sleeps();
+    expectPieces({c.order[0], c.order[1], c.order[2], c.order[3]});
+    EXPECT_EQ(wholeFramePauses, pauses({26, 26, 26, 26}));
+
+    for (const int position : {0, 3}) {
+      SCOPED_TRACE(position == 0 ? "first piece in the order" : "last piece in the order");
+      s.shadowBuffer[std::size_t(c.order[position]) * piece + 7] ^= 0x10;
+      ASSERT_EQ(c.upload(), kOk);
+      const std::vector<std::uint32_t> piecePauses = sim.clock.sleeps();
+      expectPieces({c.order[position]});
+      EXPECT_EQ(piecePauses, pauses(position == 0 ? std::vector<std::uint32_t>{26}
+                                                  : std::vector<std::uint32_t>{26, 26}));
+    }
+
+    ASSERT_EQ(c.upload(), kOk);
+    EXPECT_EQ(sim.clock.sleeps(), std::vector<std::uint32_t>{100});
+    const std::vector<Sent> stop = {{132, 0x500000}};
+    EXPECT_EQ(sent(), c.fourBit ? std::vector<Sent>{} : stop);
   }
 }
 
@@ -149,13 +173,13 @@ TEST_F(FrameUploadTest, BlackFrameOverAZeroShadowSendsOnlyTheStop) {
 
 TEST_F(FrameUploadTest, WithoutDeviceTheFirstChangedPieceFails) {
   OV_CloseDevice();
+  fill(1600, 1200, 0);
+  EXPECT_EQ(OV_A2_L(), kOk);
+  EXPECT_THAT(log(), HasSubstr("Info: OV_endeink:stop monitor voltage controller failed.\n"));
   fill(1600, 1200, 0xFF);
   EXPECT_EQ(OV_A2_L(), kErrUsbNotOpen);
   EXPECT_THAT(log(), HasSubstr("Error: OV_SendToUsb:USB device is detached.\n"));
   EXPECT_THAT(log(), HasSubstr("Error: OV_A2_L:ret(0x2002):cannot send 1st piece of image\n"));
-  fill(1600, 1200, 0);
-  EXPECT_EQ(OV_A2_L(), kOk);
-  EXPECT_THAT(log(), HasSubstr("Info: OV_endeink:stop monitor voltage controller failed.\n"));
 }
 
 TEST_F(FrameUploadTest, StoredPicturesGoToTheirSlots) {

@@ -1,7 +1,10 @@
 // panelctl as a user runs it: a separate process, with the emulated panel
 // preloaded in place of libusb.
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "imaging/test_pictures.h"
 #include "panelview/frame_view.h"
 #include "platform/posix/png_decoder.h"
+#include "support/png_writer.h"
 
 using ::testing::HasSubstr;
 
@@ -51,10 +55,12 @@ class PanelctlTest : public ::testing::Test {
     return s.str();
   }
 
-  // Runs panelctl with `args` over the emulated panel configured by `env`.
-  Outcome panelctl(const std::string& args, const std::string& env = "") {
+  // Runs panelctl with `args` over the emulated panel configured by `env`,
+  // after the shell commands in `limits`.
+  Outcome panelctl(const std::string& args, const std::string& env = "",
+                   const std::string& limits = "") {
     const std::string command =
-        "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" PANELSIM_LIBRARY
+        limits + "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" PANELSIM_LIBRARY
         " PANELSIM_DIR=" + path("panel") + " " + env + " " PANELCTL_BINARY " " + args + " >" +
         path("out.txt") + " 2>" + path("err.txt");
     const int status = std::system(command.c_str());
@@ -127,7 +133,7 @@ TEST_F(PanelctlTest, PreviewIsTheFrameAsThePanelShowsIt) {
   const auto expected = panelview::renderFrame(reinterpret_cast<const std::uint8_t*>(frame.data()),
                                                panelview::FrameFormat::Gray4);
   Picture view;
-  ASSERT_TRUE(PngDecoder().decodePng(path("v.png"), view));
+  ASSERT_TRUE(PngDecoder().decodePng(path("v.png"), view, 1600, 1200));
   ASSERT_EQ(view.width, 1600);
   ASSERT_EQ(view.height, 1200);
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -156,7 +162,7 @@ TEST_F(PanelctlTest, ShowSendsOnlyTheBandsThatDiffer) {
   EXPECT_THAT(lines[6], HasSubstr("\"code\":101,"));
 
   Picture shown;
-  ASSERT_TRUE(PngDecoder().decodePng(path("panel/panel.png"), shown));
+  ASSERT_TRUE(PngDecoder().decodePng(path("panel/panel.png"), shown, 1600, 1200));
   EXPECT_EQ(shown.bgr[(std::size_t(1199 - 700) * 1600 + 10) * 3], 0);  // upright
   EXPECT_EQ(shown.bgr[(std::size_t(700) * 1600 + 10) * 3], 255);
 }
@@ -200,6 +206,7 @@ TEST_F(PanelctlTest, StatusAndStoredPictures) {
   fillPicture(capture.data(), plainPicture(800, 600), 255, 255, 255);
   writePng("start.png", capture.data(), plainPicture(800, 600));
   const Outcome status = panelctl("status", "PANELSIM_STATUS=0x06");
+  EXPECT_EQ(status.err, "");
   ASSERT_EQ(status.status, 0) << status.err;
   EXPECT_EQ(status.out, "status 0x06: A16 toggle request, refresh request\n");
   ASSERT_EQ(panelctl("store-close " + path("start.png")).status, 0);
@@ -207,6 +214,126 @@ TEST_F(PanelctlTest, StatusAndStoredPictures) {
   const auto lines = transcript();
   EXPECT_THAT(lines.back(), HasSubstr("\"code\":109,\"address\":22020096,"));
   EXPECT_THAT(panelctl("--help").out, HasSubstr("store-close PICTURE"));
+}
+
+// A slideshow over a flaky cable: the failed picture and the unreadable one
+// are reported, the others shown, and the panel ends with the last picture
+// whole, though the failed upload had left part of its picture on the panel.
+TEST_F(PanelctlTest, ShowGoesOnAfterAPictureFails) {
+  std::vector<std::uint8_t> capture(kCaptureBytes);
+  const PicturePlace place = plainPicture(1600, 1200);
+  fillPicture(capture.data(), place, 255, 255, 255);
+  writePng("a.png", capture.data(), place);
+  setPixel(capture.data(), place, 10, 100, 0, 0, 0);  // bands 0 and 1
+  setPixel(capture.data(), place, 10, 400, 0, 0, 0);
+  writePng("b.png", capture.data(), place);
+  fillPicture(capture.data(), place, 255, 255, 255);
+  setPixel(capture.data(), place, 10, 1000, 0, 0, 0);  // band 3
+  writePng("c.png", capture.data(), place);
+
+  const Outcome run = panelctl("show " + path("a.png") + " " + path("b.png") + " " +
+                                   path("none.png") + " " + path("a.png") + " " + path("c.png"),
+                               "PANELSIM_FAIL=data#1@6:fail");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "panelctl: sending '" + path("b.png") + "' to the panel failed (0x2000)\n" +
+                         "panelctl: cannot read '" + path("none.png") + "' as a PNG picture\n");
+  EXPECT_EQ(run.out, path("a.png") + ": shown with A5_L\n" + path("a.png") +
+                         ": shown with A5_L\n" + path("c.png") + ": shown with A5_L\n");
+  Picture shown;
+  ASSERT_TRUE(PngDecoder().decodePng(path("panel/panel.png"), shown, 1600, 1200));
+  const auto at = [&](int x, int row) { return shown.bgr[(std::size_t(1199 - row) * 1600 + x) * 3]; };
+  EXPECT_EQ(at(10, 100), 255);
+  EXPECT_EQ(at(10, 400), 255);
+  EXPECT_EQ(at(10, 1000), 0);
+}
+
+TEST_F(PanelctlTest, StatusSaysWhatFailed) {
+  struct Case {
+    const char* name;
+    const char* env;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"query's wrapper fails", "PANELSIM_FAIL=cbw:fail", 1, "", "panelctl: status query failed (0x2000)\n"},
+      {"reply fails", "PANELSIM_FAIL=reply:fail", 1, "", "panelctl: status query failed (0x2001)\n"},
+      {"reply's status wrapper is missing", "PANELSIM_FAIL=csw:missing", 1, "",
+       "panelctl: status query failed (0x2001)\n"},
+      {"the refresh it asked for fails", "PANELSIM_STATUS=0x04 PANELSIM_FAIL=zlp#125:fail", 1,
+       "status 0x04: refresh request\n", "panelctl: answering the panel's request failed (0x2000)\n"},
+      {"nothing asked", "", 0, "status 0x00: no request\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = panelctl("status", c.env);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// The preview is written into what is at the path, as a shell redirection
+// would: a link stays a link, a FIFO a FIFO.
+TEST_F(PanelctlTest, PreviewWritesThroughWhatIsAtThePath) {
+  std::vector<std::uint8_t> capture(kCaptureBytes);
+  fillPicture(capture.data(), plainPicture(800, 600), 255, 255, 255);
+  writePng("in.png", capture.data(), plainPicture(800, 600));
+  const std::string preview = "preview " + path("in.png") + " --conv A5_S --out ";
+  const std::string pngSignature = "\x89PNG";
+
+  std::ofstream(path("target.png")) << "old";
+  std::filesystem::create_symlink(path("target.png"), path("link.png"));
+  Outcome run = panelctl(preview + path("link.png"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.png")));
+  EXPECT_EQ(read(path("target.png")).substr(0, 4), pngSignature);
+
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETPIPE_SZ, 1 << 20);  // room for the whole preview
+  run = panelctl(preview + path("pipe"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(path("pipe")));
+  char head[4] = {};
+  EXPECT_EQ(::read(reader, head, sizeof head), 4);
+  ::close(reader);
+  EXPECT_EQ(std::string(head, 4), pngSignature);
+
+  std::filesystem::create_directory(path("folder"));
+  run = panelctl(preview + path("folder"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "panelctl: cannot write '" + path("folder") + "': Is a directory\n");
+  EXPECT_TRUE(std::filesystem::is_directory(path("folder")));
+}
+
+// The size is read from the header: a small file of a huge picture is refused
+// before anything is decoded, within a memory limit it would otherwise break.
+TEST_F(PanelctlTest, AHugePictureIsRefusedFromItsHeader) {
+  ASSERT_TRUE(writeTestPng(path("huge.png"), {8192, 8192, 8, PNG_COLOR_TYPE_GRAY},
+                           [](int, std::vector<std::uint16_t>& s) { std::fill(s.begin(), s.end(), 255); }));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string limits;  // the sanitizers reserve more address space than any limit
+#else
+  const std::string limits = "ulimit -v 150000; ";
+#endif
+  const std::string huge = path("huge.png");
+  struct Case {
+    std::string args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"convert " + huge + " --conv A5_S --out " + path("f"), "is 8192x8192; A5_S takes 800x600"},
+      {"convert " + huge + " --conv A5_Resize --out " + path("f"), "A5_Resize takes at most 1600x1200"},
+      {"show " + huge, "is 8192x8192, not a panel size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome run = panelctl(c.args, "", limits);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr(c.says));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
 }
 
 }  // namespace

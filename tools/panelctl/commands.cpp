@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "app/bootup_image.h"
@@ -44,11 +46,17 @@ std::string codeText(ResultCode r) {
   return text;
 }
 
-bool writeFile(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+// Written the way a shell redirection writes: through a symbolic link, into a
+// FIFO or a device; never by replacing what is at `path`.
+bool writeFile(const std::string& path, const std::uint8_t* bytes, std::size_t size,
+               std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes, 1, size, f) == size;
-  return std::fclose(f) == 0 && written;
+  const bool written = f && std::fwrite(bytes, 1, size, f) == size;
+  const int writeErrno = errno;
+  const bool closed = f && std::fclose(f) == 0;
+  if (written && closed) return true;
+  error = "cannot write '" + path + "': " + std::strerror(written ? errno : writeErrno);
+  return false;
 }
 
 bool openPanel() { return OV_OpenDevice() != nullptr; }
@@ -62,6 +70,29 @@ std::string describeStatus(std::uint8_t s) {
   }
   if (s & panel::kStatusRefresh) text += text.empty() ? "refresh request" : ", refresh request";
   return text.empty() ? "no request" : text;
+}
+
+// Loads one picture, chosen conversion or by its size, and sends it.
+bool showPicture(const std::string& path, const ConversionInfo* conversion, std::string& error) {
+  if (!conversion) {
+    int w = 0, h = 0;
+    if (!pictureSize(path, w, h, error)) return false;
+    conversion = conversionForSize(w, h);
+    if (!conversion) {
+      error = "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) +
+              ", not a panel size; choose a Resize conversion with --conv";
+      return false;
+    }
+  }
+  if (!loadPictureFor(path, *conversion, error)) return false;
+  const ResultCode r = uploadFor(conversion->name)();
+  if (r != kOk) {
+    error = "sending '" + path + "' to the panel failed (" + codeText(r) + ")";
+    return false;
+  }
+  std::printf("%s: shown with %.*s\n", path.c_str(), int(conversion->name.size()),
+              conversion->name.data());
+  return true;
 }
 
 }  // namespace
@@ -88,18 +119,16 @@ int runConvert(const Options& o, bool preview) {
   conversion->convert();
   const std::uint8_t* bytes = session().frameBuffer.get();
   if (!preview) {
-    if (!writeFile(o.out, bytes, frameBytes(conversion->format))) {
-      return fail("cannot write '" + o.out + "'");
-    }
-    return 0;
+    return writeFile(o.out, bytes, frameBytes(conversion->format), error) ? 0 : fail(error);
   }
   const auto view = panelview::renderFrame(bytes, conversion->format == FrameFormat::Mono1
                                                            ? panelview::FrameFormat::Mono1
                                                            : panelview::FrameFormat::Gray4);
-  if (!panelview::writeGrayPng(o.out, view, panelview::kWidth, panelview::kHeight)) {
-    return fail("cannot write '" + o.out + "'");
+  std::vector<std::uint8_t> png;
+  if (!panelview::encodeGrayPng(view, panelview::kWidth, panelview::kHeight, png)) {
+    return fail("cannot encode the preview of '" + o.pictures[0] + "'");
   }
-  return 0;
+  return writeFile(o.out, png.data(), png.size(), error) ? 0 : fail(error);
 }
 
 int runShow(const Options& o) {
@@ -110,34 +139,25 @@ int runShow(const Options& o) {
   }
   applyThresholds(o);
   if (!openPanel()) return fail("no panel found");
+  // A picture that fails is reported and the show goes on: the next upload
+  // also resends what the failed one may have left on the panel.
+  int status = 0;
   for (const std::string& path : o.pictures) {
     std::string error;
-    const ConversionInfo* conversion = chosen;
-    if (!conversion) {
-      int w = 0, h = 0;
-      if (!pictureSize(path, w, h, error)) return fail(error);
-      conversion = conversionForSize(w, h);
-      if (!conversion) {
-        return fail("'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) +
-                    ", not a panel size; choose a Resize conversion with --conv");
-      }
-    }
-    if (!loadPictureFor(path, *conversion, error)) return fail(error);
-    const ResultCode r = uploadFor(conversion->name)();
-    if (r != kOk) return fail("sending '" + path + "' to the panel failed (" + codeText(r) + ")");
-    std::printf("%s: shown with %.*s\n", path.c_str(), int(conversion->name.size()),
-                conversion->name.data());
+    if (!showPicture(path, chosen, error)) status = fail(error);
   }
-  return 0;
+  return status;
 }
 
 int runStatus(const Options& o) {
   if (!o.pictures.empty()) return usageError("status takes no arguments");
   if (!openPanel()) return fail("no panel found");
-  const ResultCode r = OV_CheckClientStatus();
-  if (r != kOk) return fail("status query failed (" + codeText(r) + ")");
-  const std::uint8_t s = session().statusReply[0];
+  std::uint8_t s = 0;
+  const ResultCode asked = QueryPanelStatus(s);
+  if (asked != kOk) return fail("status query failed (" + codeText(asked) + ")");
   std::printf("status 0x%02x: %s\n", s, describeStatus(s).c_str());
+  const ResultCode acted = ActOnPanelStatus(s);
+  if (acted != kOk) return fail("answering the panel's request failed (" + codeText(acted) + ")");
   return 0;
 }
 

@@ -7,10 +7,8 @@
 
 namespace {
 
-bool decode(const std::string& path, Picture& picture, std::string& error) {
-  if (platform().images->decodePng(path, picture)) return true;
-  error = "cannot read '" + path + "' as a PNG picture";
-  return false;
+std::string unreadable(const std::string& path) {
+  return "cannot read '" + path + "' as a PNG picture";
 }
 
 std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
@@ -28,35 +26,39 @@ void layBottomUp(const Picture& p, int stride, int topRow) {
 }  // namespace
 
 bool pictureSize(const std::string& path, int& width, int& height, std::string& error) {
-  Picture picture;
-  if (!decode(path, picture, error)) return false;
-  width = picture.width;
-  height = picture.height;
-  return true;
+  if (platform().images->readPngSize(path, width, height)) return true;
+  error = unreadable(path);
+  return false;
 }
 
+// The size is checked from the header before anything is decoded.
 bool loadPictureFor(const std::string& path, const ConversionInfo& conversion, std::string& error) {
+  int width = 0, height = 0;
+  if (!pictureSize(path, width, height, error)) return false;
+  const bool fits = conversion.anySourceSize()
+                        ? width <= bufWidth && height <= bufHeight
+                        : width == conversion.sourceWidth && height == conversion.sourceHeight;
+  if (!fits) {
+    error = "'" + path + "' is " + sizeText(width, height) + "; " + std::string(conversion.name) +
+            (conversion.anySourceSize()
+                 ? " takes at most " + sizeText(bufWidth, bufHeight)
+                 : " takes " + sizeText(conversion.sourceWidth, conversion.sourceHeight));
+    return false;
+  }
   Picture p;
-  if (!decode(path, p, error)) return false;
-  SessionState& s = session();
+  if (!platform().images->decodePng(path, p, width, height) || p.width != width ||
+      p.height != height) {
+    error = unreadable(path);
+    return false;
+  }
   if (conversion.anySourceSize()) {
-    if (p.width > bufWidth || p.height > bufHeight) {
-      error = "'" + path + "' is " + sizeText(p.width, p.height) + "; " +
-              std::string(conversion.name) + " takes at most " + sizeText(bufWidth, bufHeight);
-      return false;
-    }
+    SessionState& s = session();
     s.curScreenWidth = p.width;
     s.curScreenHeight = p.height;
     layBottomUp(p, bufWidth * 3, bufHeight - 1);
-    return true;
+  } else {
+    layBottomUp(p, p.width * 3, p.height - 1);
   }
-  if (p.width != conversion.sourceWidth || p.height != conversion.sourceHeight) {
-    error = "'" + path + "' is " + sizeText(p.width, p.height) + "; " +
-            std::string(conversion.name) + " takes " +
-            sizeText(conversion.sourceWidth, conversion.sourceHeight);
-    return false;
-  }
-  layBottomUp(p, p.width * 3, p.height - 1);
   return true;
 }
 

@@ -2,6 +2,10 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "platform/win32/com_ref.h"
 #include "platform/win32/utf16.h"
 
@@ -10,34 +14,41 @@ namespace {
 // Far beyond any screen; refuses files that would take gigabytes to decode.
 constexpr UINT kMaxSide = 8192;
 
-bool decode(IWICImagingFactory* factory, const std::wstring& path, Picture& out) {
+// The first frame of a PNG file, or nothing when the file is not one.
+bool openPngFrame(IWICImagingFactory* factory, const std::string& path,
+                  ComRef<IWICBitmapFrameDecode>& frame, UINT& width, UINT& height) {
   ComRef<IWICBitmapDecoder> decoder;
-  ComRef<IWICBitmapFrameDecode> frame;
-  ComRef<IWICFormatConverter> converter;
   GUID container{};
-  if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                WICDecodeMetadataCacheOnDemand, decoder.put())) ||
-      FAILED(decoder->GetContainerFormat(&container)) || container != GUID_ContainerFormatPng ||
-      FAILED(decoder->GetFrame(0, frame.put()))) {
-    return false;
-  }
-  UINT width = 0, height = 0;
-  if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0 || width > kMaxSide ||
-      height > kMaxSide) {
-    return false;
-  }
+  return SUCCEEDED(factory->CreateDecoderFromFilename(toUtf16(path).c_str(), nullptr, GENERIC_READ,
+                                                      WICDecodeMetadataCacheOnDemand,
+                                                      decoder.put())) &&
+         SUCCEEDED(decoder->GetContainerFormat(&container)) && container == GUID_ContainerFormatPng &&
+         SUCCEEDED(decoder->GetFrame(0, frame.put())) &&
+         SUCCEEDED(frame->GetSize(&width, &height)) && width > 0 && height > 0 &&
+         width <= kMaxSide && height <= kMaxSide;
+}
+
+bool createFactory(ComRef<IWICImagingFactory>& factory) {
+  return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_PPV_ARGS(factory.put())));
+}
+
+// Only the top-left `width` x `height` pixels are converted and copied.
+bool copyTopLeft(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, UINT width,
+                 UINT height, Picture& out) {
+  ComRef<IWICFormatConverter> converter;
   if (FAILED(factory->CreateFormatConverter(converter.put())) ||
-      FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom))) {
+      FAILED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
     return false;
   }
   // Through 32-bit BGRA, which every codec converts to (Wine's has no direct
   // way from 8-bit gray to 24-bit); the alpha is dropped as libpng's BGRA
   // output would leave it.
   const UINT stride = width * 4;
+  const WICRect part{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
   std::vector<std::uint8_t> bgra(std::size_t(stride) * height);
-  if (FAILED(converter->CopyPixels(nullptr, stride, static_cast<UINT>(bgra.size()), bgra.data()))) {
+  if (FAILED(converter->CopyPixels(&part, stride, static_cast<UINT>(bgra.size()), bgra.data()))) {
     return false;
   }
   out.width = static_cast<int>(width);
@@ -53,12 +64,30 @@ bool decode(IWICImagingFactory* factory, const std::wstring& path, Picture& out)
 
 }  // namespace
 
-bool WicPngDecoder::decodePng(const std::string& path, Picture& out) {
+bool WicPngDecoder::readPngSize(const std::string& path, int& width, int& height) {
   ComScope com;
   ComRef<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(factory.put())))) {
+  ComRef<IWICBitmapFrameDecode> frame;
+  UINT w = 0, h = 0;
+  if (!createFactory(factory) || !openPngFrame(factory.get(), path, frame, w, h)) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+bool WicPngDecoder::decodePng(const std::string& path, Picture& out, int maxWidth, int maxHeight) {
+  if (maxWidth <= 0 || maxHeight <= 0) return false;
+  ComScope com;
+  ComRef<IWICImagingFactory> factory;
+  ComRef<IWICBitmapFrameDecode> frame;
+  UINT width = 0, height = 0;
+  if (!createFactory(factory) || !openPngFrame(factory.get(), path, frame, width, height)) {
     return false;
   }
-  return decode(factory.get(), toUtf16(path), out);
+  try {
+    return copyTopLeft(factory.get(), frame.get(), std::min(width, UINT(maxWidth)),
+                       std::min(height, UINT(maxHeight)), out);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }

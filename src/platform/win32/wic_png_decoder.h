@@ -5,5 +5,6 @@
 // PNG files decoded by the system's own codec (WIC).
 class WicPngDecoder : public ImageDecoder {
  public:
-  bool decodePng(const std::string& path, Picture& out) override;
+  bool readPngSize(const std::string& path, int& width, int& height) override;
+  bool decodePng(const std::string& path, Picture& out, int maxWidth, int maxHeight) override;
 };

@@ -14,8 +14,12 @@
 inline void expectKnownPngsDecoded(ImageDecoder& decoder, const std::string& folder) {
   for (const char* file : knownpng::kFiles) {
     SCOPED_TRACE(file);
+    int width = 0, height = 0;
+    ASSERT_TRUE(decoder.readPngSize(folder + file, width, height));
+    EXPECT_EQ(width, knownpng::kWidth);
+    EXPECT_EQ(height, knownpng::kHeight);
     Picture picture;
-    ASSERT_TRUE(decoder.decodePng(folder + file, picture));
+    ASSERT_TRUE(decoder.decodePng(folder + file, picture, knownpng::kWidth, knownpng::kHeight));
     ASSERT_EQ(picture.width, knownpng::kWidth);
     ASSERT_EQ(picture.height, knownpng::kHeight);
     ASSERT_EQ(picture.bgr.size(), std::size_t(knownpng::kWidth) * knownpng::kHeight * 3);
@@ -30,6 +34,8 @@ inline void expectKnownPngsDecoded(ImageDecoder& decoder, const std::string& fol
     }
   }
   Picture picture;
-  EXPECT_FALSE(decoder.decodePng(folder + "missing.png", picture));
-  EXPECT_FALSE(decoder.decodePng(folder + "make_known_pngs.py", picture));
+  int width = 0, height = 0;
+  EXPECT_FALSE(decoder.readPngSize(folder + "missing.png", width, height));
+  EXPECT_FALSE(decoder.decodePng(folder + "missing.png", picture, 1, 1));
+  EXPECT_FALSE(decoder.decodePng(folder + "make_known_pngs.py", picture, 1, 1));
 }
