@@ -24,7 +24,11 @@
 
 namespace {
 
-constexpr WParam kEvents[] = {kDeviceArrival, kDeviceRemoveComplete, 0x0007, 0x8001};
+// Besides arrival and removal, two events the window lets pass: the device
+// tree changed, and a query whether a device may go.
+constexpr WParam kDeviceNodesChanged = 0x0007;
+constexpr WParam kDeviceQueryRemove = 0x8001;
+constexpr WParam kEvents[] = {kDeviceArrival, kDeviceRemoveComplete, kDeviceNodesChanged, kDeviceQueryRemove};
 constexpr const char* kSavedRecords[] = {
     nullptr, "1,1,1,0,15,221,182,143,114,0,170,2,0,0,0", "1,2,1,0,15,221,182,143,114,0,170,2,0,0,0",
     "1,2,3,0,15,221,182,143,114,0,170,2,0,0,0"};
