@@ -41,6 +41,10 @@ LParam DialogWindow::windowProc(WindowHandle window, MessageId message, WParam w
       return OnDeviceChange(wParam, reinterpret_cast<const DeviceChangeRecord*>(lParam));
     case kMsgPowerBroadcast:
       return OnPowerBroadcast(wParam);
+    case kMsgPaint:
+      return OnPaint();
+    case kMsgQueryDragIcon:
+      return OnQueryDragIcon();
     case kMsgEndSession:
       OnEndSession(wParam != 0);
       return 0;
@@ -57,6 +61,12 @@ void DialogWindow::ShowWindow(bool show) { platform().windows->showWindow(m_hWnd
 
 void DialogWindow::SetWindowText(const std::string& caption) {
   platform().windows->setCaption(m_hWnd, caption);
+}
+
+void DialogWindow::RedrawWindow() { platform().windows->redrawWindow(m_hWnd); }
+
+void DialogWindow::BringToTopWithoutActivation() {
+  platform().windows->bringToTopWithoutActivation(m_hWnd);
 }
 
 void DialogWindow::SetTemplateTexts() {

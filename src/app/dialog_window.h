@@ -40,6 +40,10 @@ class DialogWindow : public WindowProcedure {
   virtual bool OnDeviceChange(WParam, const DeviceChangeRecord*) { return true; }
   virtual bool OnPowerBroadcast(WParam) { return true; }
   virtual void OnEndSession(bool) {}
+  // False leaves the painting to the platform.
+  virtual bool OnPaint() { return false; }
+  // The icon shown while the minimised window is dragged; 0 for the platform's.
+  virtual LParam OnQueryDragIcon() { return 0; }
   // The program's own messages (from kMsgUser on).
   virtual LParam OnUserMessage(MessageId, WParam, LParam) { return 0; }
 
@@ -48,6 +52,10 @@ class DialogWindow : public WindowProcedure {
   DialogControl* GetDlgItem(int id);
   void ShowWindow(bool show);
   void SetWindowText(const std::string& caption);
+  // Repaints the whole window at once.
+  void RedrawWindow();
+  // Top of the z-order, neither moved, sized nor activated.
+  void BringToTopWithoutActivation();
   // Gives the window its template's caption and every named label, button and
   // box its template's text, enabling each.
   void SetTemplateTexts();

@@ -5,15 +5,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/veldspan_app.h"
 #include "common/app_directory.h"
+#include "install/install_marker.h"
 #include "panelsim.h"
 #include "simworld/demo_desktop.h"
 #include "simworld/demo_story.h"
+#include "simworld/panel_folder.h"
 #include "simworld/realtime_platform.h"
 
 namespace {
@@ -24,23 +25,32 @@ std::string panelDirectory() {
   return AppFilePath("panel");
 }
 
+// Why the session did not run to its exit, for the user.
+std::string whyNotRun(const DemoStory& story, bool installed) {
+  if (!installed) {
+    return "no installation marker (" + std::string(kInstallFlagName) +
+           ") beside the program, so it ran the install dialog as at a first start"
+           " (scripts/demo creates the marker)";
+  }
+  if (!story.stoppedBecause().empty()) return story.stoppedBecause();
+  return "the program ended before the session did";
+}
+
 }  // namespace
 
 int main() {
   RealTimeSimPlatform sim;
   const std::string out = panelDirectory();
-  std::error_code error;
-  std::filesystem::remove_all(out, error);
-  std::filesystem::create_directories(out, error);
-  if (error) {
-    std::fprintf(stderr, "kelvaro-driver: cannot create %s: %s\n", out.c_str(), error.message().c_str());
+  if (const std::string problem = preparePanelFolder(out); !problem.empty()) {
+    std::fprintf(stderr, "kelvaro-driver: %s\n", problem.c_str());
     return 1;
   }
   panelsim::reset();
   panelsim::setOutputDirectory(out);
+  const bool installed = InstallMarkerPresent();
 
   DemoDesktop desktop(sim.displays, sim.desktopLock);
-  DemoStory story(sim.windows, desktop, sim.clock, out + "/desktop-on-panel.png");
+  DemoStory story(sim.windows, desktop, sim.clock, out + "/" + kPanelPhotoFile);
   story.schedule(panelsim::plug());
 
   CVeldspanApp app;
@@ -48,16 +58,17 @@ int main() {
   sim.threads.joinAll();
 
   std::printf("\nlog:                          %s\n", AppFilePath("Veldspan.log").c_str());
-  std::printf("commands the panel received:  %s/transcript.jsonl\n", out.c_str());
-  std::printf("the panel before the exit:    %s/desktop-on-panel.png\n", out.c_str());
-  std::printf("the panel now (close picture): %s/panel.png\n", out.c_str());
   const std::vector<std::string> violations = panelsim::takeViolations();
   for (const std::string& v : violations) {
     std::fprintf(stderr, "kelvaro-driver: the panel refused a command: %s\n", v.c_str());
   }
   if (!story.finished()) {
-    std::fprintf(stderr, "kelvaro-driver: the program ended before the session did\n");
+    std::fprintf(stderr, "kelvaro-driver: the session did not run: %s\n",
+                 whyNotRun(story, installed).c_str());
     return 1;
   }
+  std::printf("commands the panel received:  %s/%s\n", out.c_str(), kTranscriptFile);
+  std::printf("the panel before the exit:    %s/%s\n", out.c_str(), kPanelPhotoFile);
+  std::printf("the panel now (close picture): %s/%s\n", out.c_str(), kPanelPictureFile);
   return violations.empty() ? 0 : 1;
 }

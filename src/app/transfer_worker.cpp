@@ -37,13 +37,18 @@ struct PassEnd {
   const char* warning = nullptr;
 };
 
+// The report is taken with one read-and-clear: a report landing meanwhile
+// stays for the next pass instead of being cleared unseen.
 void countIdlePasses(SessionState& s) {
+  if (s.activityFlag.exchange(0) != 0) {
+    s.idleState = 0;
+    return;
+  }
   int n = s.idleCounter;
-  if (s.activityFlag == 0 && n < kIdleThreshold) {
+  if (n < kIdleThreshold) {
     s.idleCounter = ++n;
   } else {
     s.idleState = 0;
-    s.activityFlag = 0;
   }
   if (n == kIdleThreshold) s.idleState = 1;
 }
@@ -180,8 +185,10 @@ ResultCode ClearBlurScreen(WindowHandle owner) {
   const ResultCode r = SendScreenImage();
   if (r == kOk) return kOk;
   LogError("%s:cannot send to kelvaro,please check your kelvaro physic connection.\n", "GetPict");
-  platform().ui->messageBox(owner, kCannotSend, kWarningCaption, MessageBoxKind::Ok);
-  platform().clock->sleepMs(kErrorPauseMs);
+  transferGate().afterPass([owner] {
+    platform().ui->messageBox(owner, kCannotSend, kWarningCaption, MessageBoxKind::Ok);
+    platform().clock->sleepMs(kErrorPauseMs);
+  });
   return r;
 }
 

@@ -21,7 +21,8 @@ ResultCode CaptureScreenImage();
 // `mainScreenForceMode`.
 ResultCode SendScreenImage();
 
-// Sends an all-black frame so that the panel redraws from black.
+// Sends an all-black frame so that the panel redraws from black. On failure
+// its box and pause come after the pass (TransferGate::afterPass).
 ResultCode ClearBlurScreen(WindowHandle owner);
 
 // The worker's warning: a box that closes itself where the platform has one,

@@ -31,6 +31,8 @@ class CVeldspanDlg : public DialogWindow {
   bool OnDeviceChange(WParam event, const DeviceChangeRecord* record) override;
   bool OnPowerBroadcast(WParam event) override;
   void OnEndSession(bool ending) override;
+  bool OnPaint() override;
+  LParam OnQueryDragIcon() override;
   LParam OnUserMessage(MessageId message, WParam wParam, LParam lParam) override;
 
   virtual void OnMenuExit();

@@ -47,7 +47,11 @@ ResultCode OV_CaptureExtScreen() {
   const int w = static_cast<int>(mode.pelsWidth);
   const int h = static_cast<int>(mode.pelsHeight);
   // The user may set the virtual display to any of its modes; a picture the
-  // buffer cannot hold is refused rather than cut.
+  // panel cannot show is refused rather than cut or sheared.
+  if (!fitsPanel(w, h)) {
+    LogError("%s : ext screen %d x %d is larger than the panel.\n", kName, w, h);
+    return kErrScreenCopy;
+  }
   if (!fitsCaptureBuffer(w, h)) {
     LogError("%s : ext screen %d x %d does not fit the capture buffer.\n", kName, w, h);
     return kErrScreenCopy;

@@ -4,6 +4,7 @@
 #include "capture/screen_capture.h"
 #include "capture/screen_objects.h"
 #include "common/session_state.h"
+#include "common/transfer_gate.h"
 #include "displaycfg/display_devices.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -19,14 +20,16 @@ constexpr std::uint32_t kOversizeBoxMs = 4000;
 constexpr std::uint32_t kOversizePauseMs = 2000;
 
 // The screen is larger than the panel in a fit that cannot show it: tell the
-// user and hold the worker back a while.
+// user and hold the worker back a while, once its pass has left the gate.
 void warnOversize() {
-  if (TimedMessageBox* box = session().messageBoxTimeout) {
-    box->show(0, kOversizeText, kWarningCaption, MessageBoxKind::Ok, kOversizeBoxMs);
-  } else {
-    platform().ui->messageBox(0, kPlainText, kWarningCaption, MessageBoxKind::Ok);
-  }
-  platform().clock->sleepMs(kOversizePauseMs);
+  transferGate().afterPass([] {
+    if (TimedMessageBox* box = session().messageBoxTimeout) {
+      box->show(0, kOversizeText, kWarningCaption, MessageBoxKind::Ok, kOversizeBoxMs);
+    } else {
+      platform().ui->messageBox(0, kPlainText, kWarningCaption, MessageBoxKind::Ok);
+    }
+    platform().clock->sleepMs(kOversizePauseMs);
+  });
 }
 
 ResultCode copyFailed() {

@@ -12,6 +12,15 @@ inline bool fitsCaptureBuffer(int w, int h) {
          pictureStride(w) * static_cast<std::size_t>(h) <= kCaptureBufferSize;
 }
 
+// True when w x h has no side beyond the panel's largest mode, landscape
+// (bufWidth x bufHeight) or portrait: the conversions read rows of the
+// panel's width, so a wider or taller picture would reach the panel sheared.
+inline bool fitsPanel(int w, int h) {
+  const bool landscape = w <= bufWidth && h <= bufHeight;
+  const bool portrait = w <= bufHeight && h <= bufWidth;
+  return w > 0 && h > 0 && (landscape || portrait);
+}
+
 // The whole of `captureBuffer`; empty before the buffers are allocated.
 inline std::span<std::uint8_t> captureSpan() {
   std::uint8_t* data = session().captureBuffer.get();

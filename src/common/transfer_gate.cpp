@@ -18,11 +18,25 @@ TransferGate::Entry TransferGate::beginPass() {
 }
 
 void TransferGate::endPass() {
+  std::vector<std::function<void()>> notices;
   {
     std::lock_guard lock(mutex_);
     inPass_ = false;
+    notices.swap(notices_);
   }
   passEnded_.notify_all();
+  for (const auto& notice : notices) notice();
+}
+
+void TransferGate::afterPass(std::function<void()> notice) {
+  {
+    std::lock_guard lock(mutex_);
+    if (inPass_) {
+      notices_.push_back(std::move(notice));
+      return;
+    }
+  }
+  notice();
 }
 
 void TransferGate::hold(int state, std::uint32_t settleMs) {

@@ -7,7 +7,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 class TransferGate {
  public:
@@ -15,8 +17,13 @@ class TransferGate {
 
   // Worker: reads `transferState` and, when it says run, marks a pass begun.
   Entry beginPass();
-  // Worker: the pass is over; wakes a waiting pauser.
+  // Worker: the pass is over; wakes a waiting pauser, then runs the notices
+  // the pass left, in order.
   void endPass();
+  // Worker: `notice` (a box the user must close, the pause after it) runs once
+  // the pass has left the gate, so that no pauser waits for the user. Outside
+  // a pass it runs at once.
+  void afterPass(std::function<void()> notice);
 
   // Sets `transferState` to `state` (pause or stop) and returns once no pass is
   // under way; then waits `settleMs` on the platform clock.
@@ -28,6 +35,7 @@ class TransferGate {
   std::mutex mutex_;
   std::condition_variable passEnded_;
   bool inPass_ = false;
+  std::vector<std::function<void()>> notices_;
 };
 
 TransferGate& transferGate();

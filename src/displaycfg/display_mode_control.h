@@ -31,9 +31,11 @@ ResultCode OV_EnableMonitor();
 ResultCode OV_DisableMonitor();
 
 // Force mode at the primary's start-up size; the caller has set the fit.
+// Resumes the worker only while a panel is open.
 ResultCode OV_ChangeMainScreenModeForce();
 
-// Force mode at m_ScreenWidthT x m_ScreenHeightT, keeping the fit.
+// Force mode at m_ScreenWidthT x m_ScreenHeightT (a size of 0, never chosen,
+// keeps the primary's current size), keeping the fit.
 ResultCode OV_ChangeMainScreenModeForceSolution2();
 
 // Gives the primary screen its start-up mode back; the platform's answer is

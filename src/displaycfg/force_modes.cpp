@@ -2,6 +2,7 @@
 #include "displaycfg/display_mode_control.h"
 #include "displaycfg/worker_pause.h"
 #include "log/log.h"
+#include "platform/platform.h"
 #include "settings/parameter_file.h"
 
 namespace {
@@ -26,6 +27,14 @@ ResultCode returnToPrimary(const char* name) {
   return kOk;
 }
 
+// The size chosen for the force mode; a size never chosen (0) keeps the
+// primary at the size it has.
+ScreenSize chosenPrimarySize() {
+  const SessionState& s = session();
+  if (s.m_ScreenWidthT > 0 && s.m_ScreenHeightT > 0) return {s.m_ScreenWidthT, s.m_ScreenHeightT};
+  return platform().displays->primarySize();
+}
+
 }  // namespace
 
 ResultCode OV_ChangeMainScreenModeForce() {
@@ -37,7 +46,8 @@ ResultCode OV_ChangeMainScreenModeForce() {
   s.curScreenWidth = kForcedWidth;
   s.curScreenHeight = kForcedHeight;
   s.mainScreenForceApplied = 1;
-  ResumeTransferWorker();
+  // Without a panel the worker stays parked; the panel's arrival resumes it.
+  if (s.ov_usb_client) ResumeTransferWorker();
   return kOk;
 }
 
@@ -47,8 +57,8 @@ ResultCode OV_ChangeMainScreenModeForceSolution2() {
   const int fit = s.mainScreenForceMode;
   PauseTransferWorker();
   if (ResultCode r = returnToPrimary(kName); r != kOk) return r;
-  if (ResultCode r = OV_ChangeScreenMode(kScreenModeMain, s.m_ScreenWidthT, s.m_ScreenHeightT);
-      r != kOk) {
+  const ScreenSize size = chosenPrimarySize();
+  if (ResultCode r = OV_ChangeScreenMode(kScreenModeMain, size.width, size.height); r != kOk) {
     LogError("%s:ret(0x%.04x)\n", kName, r);
     return kErrResolutionChange;
   }

@@ -18,7 +18,9 @@ inline constexpr const char* kDisplayClassKey =
     "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}";
 inline constexpr const char* kVideoKey = "SYSTEM\\CurrentControlSet\\Control\\Video";
 
-// The whole installation: 0 when installed and verified or already there;
+// The whole installation: 0 when installed and verified or already there and
+// working (a present device whose node reports a problem gets its driver
+// again instead);
 // kErrModeUnavailable (4100) on a Windows other than 2000, XP, Vista and 7;
 // kErrImageMissing (4101) without administrator rights on Vista or 7;
 // kErrNoVirtualAdapter (4103) when no adapter with the hardware id appeared.
@@ -49,6 +51,10 @@ bool RegDelnodeRecurse(RegistryKey parent, std::string& path);
 
 // Creates the virtual display's device and installs its driver; 0, or -1.
 int InstallInf();
+
+// Installs the driver on the virtual display's devices already present,
+// without creating one; 0, or -1 when the update entry cannot be had.
+int UpdateInfDriver();
 
 // The virtual display's driver key under the display class, opened for all
 // access (the caller closes it), or 0.

@@ -44,11 +44,15 @@ void OVInstallDlg::OnBnClickedButton1() {
   if (close) close->setEnabled(false);
   if (!InstallMarkerPresent()) {
     const ResultCode r = OV_installDriver();
+    // The window did not repaint while the installation ran.
     if (r != kOk) {
       LogError("%s:install driver failed error code(0x%.04x)\n", kName, r);
       if (notice) notice->setText(kFailureNotice);
+      RedrawWindow();
     } else {
       if (notice) notice->setText(kSuccessNotice);
+      RedrawWindow();
+      BringToTopWithoutActivation();
       CreateInstallMarker();
       LogInfo("%s:install driver successed.\n", kName);
     }

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr const char* kName = "OV_installDriver";
+// The device node's status flag for a problem (DN_HAS_PROBLEM).
+constexpr std::uint32_t kDevNodeHasProblem = 0x00000400;
 
 bool vistaOr7() {
   const SessionState& s = session();
@@ -42,12 +44,26 @@ void devNodeStatus(DeviceInfoSet set, const DeviceInfoData& device, std::uint32_
   }
 }
 
-void installVirtualDisplay() {
+// The status query succeeded and the node reports no problem: its driver runs.
+bool deviceWorks(DeviceInfoSet set, const DeviceInfoData& device) {
+  std::uint32_t status = 0;
+  std::uint32_t problem = 0;
+  devNodeStatus(set, device, status, problem);
+  return status != 0 && problem == 0 && (status & kDevNodeHasProblem) == 0;
+}
+
+// A device already registered (an earlier attempt whose driver update
+// failed) only needs its driver; another device would be a second display.
+void installVirtualDisplay(bool registered) {
   if (!FixInfFile()) LogWarning("%s:cannot fix inf file.\n", kName);
   LogInfo("%s:Installing driver, It may take few minutes.please wait\n", kName);
   RegClean();
   LogInfo("%s:RegClean complete.\n", kName);
-  InstallInf();
+  if (registered) {
+    UpdateInfDriver();
+  } else {
+    InstallInf();
+  }
   if (vistaOr7()) DisableMirror();
 }
 
@@ -81,12 +97,17 @@ ResultCode OV_installDriver() {
     return kErrImageMissing;
   }
   DeviceInfoData device;
+  bool registered = false;
   if (ScopedDeviceInfoSet present(GetDevInfoFromDeviceId(device)); present.get() != 0) {
-    LogWarning("%s:Driver already installed\n", kName);
-    return kOk;
+    if (deviceWorks(present.get(), device)) {
+      LogWarning("%s:Driver already installed\n", kName);
+      return kOk;
+    }
+    LogWarning("%s:Driver present but not working, updating it\n", kName);
+    registered = true;
   }
 
-  installVirtualDisplay();
+  installVirtualDisplay(registered);
 
   ScopedDeviceInfoSet installed(GetDevInfoFromDeviceId(device));
   if (installed.get() == 0) LogError("GetDevInfo Failed After Driver Installed\n");

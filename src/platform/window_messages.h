@@ -34,6 +34,10 @@ inline constexpr MessageId kMsgSysKeyUp = 0x0105;
 inline constexpr MessageId kMsgDeviceChange = 0x0219;
 inline constexpr MessageId kMsgPowerBroadcast = 0x0218;
 inline constexpr MessageId kMsgEndSession = 0x0016;
+// The window is to be painted; its procedure answers nonzero when it painted.
+inline constexpr MessageId kMsgPaint = 0x000F;
+// The minimised window is about to be dragged: the answer is the icon to show.
+inline constexpr MessageId kMsgQueryDragIcon = 0x0037;
 // First message number a program may give its own meaning.
 inline constexpr MessageId kMsgUser = 0x0400;
 

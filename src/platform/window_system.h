@@ -24,6 +24,7 @@ inline constexpr std::uint32_t kModAlt = 0x0001;
 using InterfaceClass = Guid;
 
 using TimerId = std::uintptr_t;             // 0 means none
+using IconHandle = std::uintptr_t;          // 0 means none
 using DeviceNotifyHandle = std::uintptr_t;  // 0 means none
 
 class WindowSystem {
@@ -49,6 +50,18 @@ class WindowSystem {
   // Both icon sizes.
   virtual void setWindowIcon(WindowHandle window, int iconResource) = 0;
   virtual void setForegroundWindow(WindowHandle window) = 0;
+  // Invalidates and erases the whole window and repaints it at once, before
+  // returning (kMsgPaint reaches its procedure).
+  virtual void redrawWindow(WindowHandle window) = 0;
+  // Puts the window at the top of the z-order without moving, sizing or
+  // activating it: the foreground window stays as it is.
+  virtual void bringToTopWithoutActivation(WindowHandle window) = 0;
+  virtual bool isMinimised(WindowHandle window) = 0;
+  // While the window handles kMsgPaint: paints the icon resource at its
+  // default size centred in the window's client area.
+  virtual void paintIconCentred(WindowHandle window, int iconResource) = 0;
+  // The icon resource loaded once for the program's life; 0 when it has none.
+  virtual IconHandle loadIcon(int iconResource) = 0;
   // The window the user works in now; 0 when there is none.
   virtual WindowHandle foregroundWindow() = 0;
   // Delivers the message to the window's procedure at once; returns its answer.

@@ -35,8 +35,14 @@ const char* fitText(int forceMode) {
 
 OVAdvancedSettingDlg::OVAdvancedSettingDlg() : DialogWindow(AdvancedSettingTemplate()) {}
 
+// The check boxes keep their states between showings; the fit is shown as it
+// is in force now, which a mode switch may have changed meanwhile.
 void OVAdvancedSettingDlg::Show(WindowHandle owner) {
-  if (m_hWnd == 0 && !Create(owner)) return;
+  if (m_hWnd == 0) {
+    if (!Create(owner)) return;
+  } else {
+    initFit();
+  }
   ShowWindow(true);
 }
 
@@ -72,6 +78,7 @@ void OVAdvancedSettingDlg::checkIfFound(int id, const char* idName) {
 // to OK.
 void OVAdvancedSettingDlg::initFit() {
   const SessionState& s = session();
+  shownFit_ = s.mainScreenForceMode;
   for (int id : {IDC_RADIO1, IDC_RADIO2}) {
     if (DialogControl* c = GetDlgItem(id)) c->setChecked(false);
   }
@@ -167,15 +174,17 @@ void OVAdvancedSettingDlg::OnBnClickedOk() {
   applyAutostart();
 }
 
+// Only a fit the user chose differently from the one shown changes the
+// display: OK for another setting must not undo a mode switched to since.
 void OVAdvancedSettingDlg::applyFit() {
-  SessionState& s = session();
   DialogControl* stretch = GetDlgItem(IDC_RADIO1);
   DialogControl* centre = GetDlgItem(IDC_RADIO2);
-  if (stretch && stretch->checked()) s.mainScreenForceMode = kForceStretch;
-  if (centre && centre->checked()) s.mainScreenForceMode = kForceCentre;
-  if (s.mainScreenForceMode != kForceNormal && s.mainScreenForceApplied == 0) {
-    OV_ChangeMainScreenModeForce();
-  }
+  const int chosen = stretch && stretch->checked()  ? kForceStretch
+                     : centre && centre->checked() ? kForceCentre
+                                                   : kForceNormal;
+  if (chosen == kForceNormal || chosen == shownFit_) return;
+  session().mainScreenForceMode = chosen;
+  OV_ChangeMainScreenModeForce();
 }
 
 void OVAdvancedSettingDlg::applyAutostart() {

@@ -3,7 +3,8 @@
 // The settings window: the refresh triggers and their interval, remembering
 // the settings, starting with the system, the two pointer-tracking aids, and
 // the gray parameter dialog. One object for the whole run; its window is made
-// once and only hidden by OK and Cancel, so the controls keep their states.
+// once and only hidden by OK and Cancel, so the controls keep their states;
+// the fit is shown afresh at each showing.
 
 #include "app/dialog_window.h"
 #include "settings/pointer_tracker.h"
@@ -12,7 +13,7 @@ class OVAdvancedSettingDlg : public DialogWindow {
  public:
   OVAdvancedSettingDlg();
 
-  // Makes the window the first time, then shows it.
+  // Makes the window the first time, shows the fit in force, then shows it.
   void Show(WindowHandle owner);
 
   bool OnInitDialog() override;
@@ -43,4 +44,6 @@ class OVAdvancedSettingDlg : public DialogWindow {
   void applyAutostart();
 
   PointerTracker tracker_;
+  // The fit (mainScreenForceMode) shown at the last showing.
+  int shownFit_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "simworld/demo_story.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -47,12 +48,36 @@ void DemoStory::say(std::uint32_t ms, const char* line) {
   }});
 }
 
-void DemoStory::chooseFromTray(std::uint32_t ms, int command) {
-  at(ms, SimWindowSystem::Call{[this, command] {
-    windows_.chooseInNextMenu(command);
-    windows_.post(
-        SimWindowSystem::Message{0, WM_TRAY_NOTIFY, IDR_MAINFRAME, kMsgRButtonUp, std::nullopt});
+void DemoStory::stop(const std::string& reason) {
+  stoppedBecause_ = reason;
+  std::printf("%5.1f s  the session stops: %s\n", double(clock_.monotonicMs() - startMs_) / 1000.0,
+              reason.c_str());
+  std::fflush(stdout);
+  // The user walks away: nothing else happens, so the open window's loop ends.
+  windows_.clearPending();
+}
+
+void DemoStory::expectInTray(std::uint32_t ms) {
+  at(ms, SimWindowSystem::Call{[this] {
+    const auto& icons = windows_.trayIcons();
+    const bool inTray = std::any_of(icons.begin(), icons.end(), [](const TrayIcon& t) {
+      return t.id == static_cast<std::uint32_t>(IDR_MAINFRAME);
+    });
+    if (!inTray) stop("the program is not in the tray");
   }});
+}
+
+bool DemoStory::choose(int command) {
+  if (!windows_.clickTray(IDR_MAINFRAME, kMsgRButtonUp)) {
+    stop("there is no tray icon to click");
+    return false;
+  }
+  windows_.chooseInNextMenu(command);
+  return true;
+}
+
+void DemoStory::chooseFromTray(std::uint32_t ms, int command) {
+  at(ms, SimWindowSystem::Call{[this, command] { choose(command); }});
 }
 
 // The pointer circles over the desktop in use while the editor fills with text.
@@ -91,6 +116,7 @@ void DemoStory::schedule(int panel) {
   desktop_.paint(typed_);
   windows_.setForegroundWindow(kDesktopWindow);
 
+  expectInTray(kMirrorFrom);
   say(kMirrorFrom, "mirror 800x600 (the saved mode): typing, pointer moving");
   activity(kMirrorFrom, kExtensionAt, false);
   say(kHotKeyAt, "Alt+C: a clear-blur frame");
@@ -112,6 +138,5 @@ void DemoStory::schedule(int panel) {
   say(kPhotoAt, "the panel's picture is saved");
   at(kPhotoAt, SimWindowSystem::Call{[this] { takePhoto(); }});
   say(kExitAt, "tray menu: exit");
-  at(kExitAt, SimWindowSystem::Call{[this] { finished_ = true; }});
-  chooseFromTray(kExitAt, ID_MENU_EXIT);
+  at(kExitAt, SimWindowSystem::Call{[this] { finished_ = choose(ID_MENU_EXIT); }});
 }

@@ -20,13 +20,21 @@ class DemoStory {
 
   // Schedules everything from now on; the panel is plugged in as device `panel`.
   void schedule(int panel);
-  // True once the user has asked the program to exit.
+  // True once the user has asked the program to exit through its tray icon.
   bool finished() const { return finished_; }
+  // Why the story stopped early; empty when it did not.
+  const std::string& stoppedBecause() const { return stoppedBecause_; }
 
  private:
   void at(std::uint32_t ms, SimWindowSystem::Event event);
   void say(std::uint32_t ms, const char* line);
+  // The user needs the program in the tray; without it the story stops.
+  void expectInTray(std::uint32_t ms);
   void chooseFromTray(std::uint32_t ms, int command);
+  // Right-clicks the tray icon and picks `command`; false (and the story
+  // stops) when there is no icon to click.
+  bool choose(int command);
+  void stop(const std::string& reason);
   void activity(std::uint32_t fromMs, std::uint32_t toMs, bool onExtension);
   void hotPlug(std::uint32_t unplugMs, std::uint32_t plugMs);
   void takePhoto();
@@ -39,4 +47,5 @@ class DemoStory {
   int panel_ = 0;
   int typed_ = 0;
   bool finished_ = false;
+  std::string stoppedBecause_;
 };

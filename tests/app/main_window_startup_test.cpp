@@ -109,6 +109,7 @@ TEST_F(StartUpTest, AnInstallationAtTheFirstStartLeavesTheMarkerAndEndsTheProgra
   std::remove(path("installFlag").c_str());
   std::ofstream(path("Veldspan.inf")) << "[Version]\nClass = Display\n"
                                          "ClassGuid = {4D36E968-E325-11CE-BFC1-08002BE10318}\n"
+                                         "[Manufacturer]\n%Mfg% = Models\n"
                                          "[Models]\n%Desc% = Install, Veldspan\n";
   sim.displays.removeDevice(SimDisplays::kMirrorName);
   answerInstallDialog(sim.windows, true);
@@ -117,6 +118,18 @@ TEST_F(StartUpTest, AnInstallationAtTheFirstStartLeavesTheMarkerAndEndsTheProgra
   EXPECT_TRUE(sim.ui.boxes().empty());
   EXPECT_TRUE(std::ifstream(path("installFlag")).good());
   EXPECT_EQ(sim.threads.started(), 0u) << "the installation takes effect at the next start";
+}
+
+// Minimised, the window is its icon: painted centred and shown while dragged.
+TEST_F(StartUpTest, TheMinimisedWindowIsPaintedAsItsIconAndDraggedAsIt) {
+  startUp();
+  const WindowHandle w = dlg.window();
+  sim.windows.minimise(w, false);
+  EXPECT_EQ(sim.windows.paintedIcon(w), 0) << "restored, the platform paints it";
+  sim.windows.minimise(w, true);
+  EXPECT_EQ(sim.windows.paintedIcon(w), IDR_MAINFRAME);
+  EXPECT_EQ(sim.windows.sendMessage(w, kMsgQueryDragIcon, 0, 0),
+            static_cast<LParam>(SimWindowSystem::iconHandleOf(IDR_MAINFRAME)));
 }
 
 }  // namespace

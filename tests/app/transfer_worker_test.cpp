@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
 
 #include "app/bootup_image.h"
@@ -81,6 +84,20 @@ TEST_F(TransferWorkerTest, HundredQuietPassesMakeThePanelIdleUntilActivity) {
   std::memset(s.captureBuffer.get(), 0xFF, 800 * 600 * 3);
   pass();
   EXPECT_THAT(codes(), ElementsAre(3, 3, 3, 3, 71));
+  EXPECT_EQ(s.idleState, 0);
+  EXPECT_EQ(s.activityFlag, 0);
+}
+
+// The reporter sets the flag, then resets the counter; a pass that read the
+// old counter in between must not clear the report unseen and stay idle.
+TEST_F(TransferWorkerTest, AReportBeforeItsCounterResetStillWakesThePanel) {
+  mirror800x600();
+  SessionState& s = session();
+  s.idleState = 1;
+  s.idleCounter = 100;
+  s.activityFlag = 1;
+  pass();
+  EXPECT_THAT(codes(), ElementsAre(12, 1, 1, 1, 1, 101));
   EXPECT_EQ(s.idleState, 0);
   EXPECT_EQ(s.activityFlag, 0);
 }
@@ -253,5 +270,62 @@ TEST_F(TransferWorkerTest, PauseHandshakeHoldsARunningWorker) {
   transferGate().hold(kTransferStop, 500);
   worker.join();
 }
+
+struct BoxCase {
+  const char* name;
+  std::function<void(SimPlatform&)> arrange;
+  const char* text;
+  WindowHandle owner;
+};
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkerBoxTest : public TransferWorkerTest, public ::testing::WithParamInterface<BoxCase> {};
+
+// The worker's boxes block only the worker: while one is open, a pause returns
+// (the window thread goes on with its timers, hooks and device messages).
+TEST_P(WorkerBoxTest, APauseReturnsWhileTheBoxIsOpen) {
+  constexpr auto kBound = std::chrono::seconds(10);
+  mirror800x600();
+  GetParam().arrange(sim);
+  std::promise<void> opened;
+  std::promise<void> closed;
+  std::shared_future<void> closing = closed.get_future().share();
+  sim.ui.whileOpen = [&](const SimUserInterface::Box&) {
+    opened.set_value();
+    closing.wait();
+  };
+  std::thread worker([] { TransferPass(kOwner); });
+  const bool open = opened.get_future().wait_for(kBound) == std::future_status::ready;
+  auto held = std::async(std::launch::async, [] { transferGate().hold(kTransferPause, 20); });
+  const bool returned = open && held.wait_for(kBound) == std::future_status::ready;
+  closed.set_value();
+  worker.join();
+  held.wait();
+
+  ASSERT_TRUE(open) << "no box was shown";
+  EXPECT_TRUE(returned) << "the pause waited for the box";
+  const auto boxes = sim.ui.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, GetParam().text);
+  EXPECT_EQ(boxes[0].owner, GetParam().owner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, WorkerBoxTest,
+    ::testing::Values(
+        BoxCase{"ClearBlurFailure",
+                [](SimPlatform&) {
+                  TransferPass(kOwner);  // the panel shows the screen, not black
+                  session().clearBlurRequest = 1;
+                  panelsim::addFault({panelsim::Stage::Data, 1, 1, panelsim::Fault::Fail});
+                },
+                "不能发送图像到Kelvaro!", kOwner},
+        BoxCase{"OversizeWarning",
+                [](SimPlatform& p) {
+                  p.displays.setSize(SimDisplays::kPrimaryName, 1920, 1080);
+                  session().mainScreenForceMode = kForceCentre;
+                },
+                "不能捕获屏幕图像!", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -58,15 +58,28 @@ const FailureCase kFailureCases[] = {
        p.screen.fail.copyDisplay = true;
      },
      OV_CaptureExtScreen, kErrScreenCopy, "OV_CaptureExtScreen : cannot get screen image copy.\n"},
-    // The user may give the virtual display a mode no panel takes.
-    {"ExtWiderThanTheBuffer",
+    // The user may give the virtual display a mode no panel takes: any side
+    // beyond the panel's is refused, also when the bytes would fit.
+    {"ExtWiderThanThePanel",
      [](SimPlatform& p) { p.displays.setSize(SimDisplays::kMirrorName, 1920, 1080); },
      OV_CaptureExtScreen, kErrScreenCopy,
-     " Error: OV_CaptureExtScreen : ext screen 1920 x 1080 does not fit the capture buffer.\n"},
+     " Error: OV_CaptureExtScreen : ext screen 1920 x 1080 is larger than the panel.\n"},
     {"ExtOneColumnTooWide",
      [](SimPlatform& p) { p.displays.setSize(SimDisplays::kMirrorName, 1601, 1200); },
      OV_CaptureExtScreen, kErrScreenCopy,
-     "OV_CaptureExtScreen : ext screen 1601 x 1200 does not fit the capture buffer.\n"},
+     "OV_CaptureExtScreen : ext screen 1601 x 1200 is larger than the panel.\n"},
+    {"ExtWideButFewBytes",
+     [](SimPlatform& p) { p.displays.setSize(SimDisplays::kMirrorName, 2048, 768); },
+     OV_CaptureExtScreen, kErrScreenCopy,
+     "OV_CaptureExtScreen : ext screen 2048 x 768 is larger than the panel.\n"},
+    {"ExtWideAndShort",
+     [](SimPlatform& p) { p.displays.setSize(SimDisplays::kMirrorName, 1920, 1000); },
+     OV_CaptureExtScreen, kErrScreenCopy,
+     "OV_CaptureExtScreen : ext screen 1920 x 1000 is larger than the panel.\n"},
+    {"ExtTallerThanLandscapeWiderThanPortrait",
+     [](SimPlatform& p) { p.displays.setSize(SimDisplays::kMirrorName, 1280, 1440); },
+     OV_CaptureExtScreen, kErrScreenCopy,
+     "OV_CaptureExtScreen : ext screen 1280 x 1440 is larger than the panel.\n"},
 };
 
 class CaptureFailure : public CaptureTest, public ::testing::WithParamInterface<FailureCase> {};

@@ -121,4 +121,71 @@ TEST_F(InstallerTest, ARegisteredDeviceWithoutItsDriverReportsItsProblem) {
   EXPECT_TRUE(s.logged(" Warnning: OV_installDriver:Driver installed Status: 400, problem: 1c\n"));
 }
 
+// A first attempt registered the device but its driver update failed: the
+// device is present with a problem, and no adapter exists.
+class RetriedInstallTest : public InstallerTest {
+ protected:
+  RetriedInstallTest() {
+    s.sim.setup.fail("updateDriver", SimSetupServices::kErrorNoDriverSelected);
+    EXPECT_EQ(OV_installDriver(), kErrNoVirtualAdapter);
+  }
+  std::size_t virtualDisplays() {
+    std::size_t n = 0;
+    for (const auto& [id, d] : s.sim.setup.devices()) n += d.hardwareIds == std::vector<std::string>{"Veldspan"};
+    return n;
+  }
+};
+
+TEST_F(RetriedInstallTest, ABrokenDeviceIsNotTakenForAnInstalledOne) {
+  EXPECT_EQ(OV_installDriver(), kErrNoVirtualAdapter);
+  EXPECT_FALSE(s.logged("Driver already installed"));
+  EXPECT_TRUE(s.logged(" Warnning: OV_installDriver:Driver present but not working, updating it\n"));
+}
+
+TEST_F(RetriedInstallTest, ABrokenDeviceGetsItsDriverWithoutASecondDevice) {
+  s.sim.setup.heal("updateDriver");
+  EXPECT_EQ(OV_installDriver(), kOk);
+  EXPECT_EQ(virtualDisplays(), 1u);
+  EXPECT_EQ(DetectVirtualMonitor(), 1);
+  EXPECT_TRUE(s.logged(" Info: UpdateInfDriver:Success pfnUpdateDriverForPlugAndPlayDevices ret = 1.\n"));
+  EXPECT_EQ(s.sim.setup.openSets(), 0u);
+  EXPECT_EQ(s.sim.setup.loadedLibraries(), 0u);
+
+  EXPECT_EQ(OV_installDriver(), kOk) << "now installed and working";
+  EXPECT_TRUE(s.logged(" Warnning: OV_installDriver:Driver already installed\n"));
+}
+
+struct InfCase {
+  const char* name;
+  const char* from;  // replaced in the shipped file
+  const char* to;
+  ResultCode result;
+};
+void PrintTo(const InfCase& c, std::ostream* os) { *os << c.name; }
+
+class InfModelsTest : public InstallerTest, public ::testing::WithParamInterface<InfCase> {};
+
+// The setup services install a file only for an id its models section names;
+// a line elsewhere that ends in the id does not count.
+TEST_P(InfModelsTest, TheDriverGoesOnlyToAnIdTheModelsNameForThisProcessor) {
+  const InfCase& c = GetParam();
+  std::string inf = asset(kVirtualDisplayInf);
+  const std::string from = c.from;
+  for (auto at = inf.find(from); !from.empty() && at != std::string::npos; at = inf.find(from, at + 1)) {
+    inf.replace(at, from.size(), c.to);
+  }
+  s.writeFile(kVirtualDisplayInf, inf);
+  EXPECT_EQ(OV_installDriver(), c.result);
+  EXPECT_EQ(DetectVirtualMonitor(), c.result == kOk ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InfModelsTest,
+    ::testing::Values(InfCase{"Shipped", "", "", kOk},  // our Veldspan.inf as it is
+                      InfCase{"AnotherId", "Veldspan_Install, Veldspan\n", "Veldspan_Install, Otherspan\n",
+                              kErrNoVirtualAdapter},
+                      InfCase{"OnlyFor32Bit", "Kelvaro, NTx86, NTamd64", "Kelvaro, NTx86", kErrNoVirtualAdapter},
+                      InfCase{"Undecorated", "Kelvaro, NTx86, NTamd64", "Kelvaro", kErrNoVirtualAdapter}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

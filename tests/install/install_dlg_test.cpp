@@ -56,19 +56,35 @@ TEST_F(InstallDialogTest, OpensWithTheNoticeAndCancelEndsItWithoutAnInstallation
 
 TEST_F(InstallDialogTest, WithTheMarkerPresentNextRunsNothing) {
   s.writeFile(kInstallFlagName, "");
-  pressNext([&] { expectDone(kFirstNotice); });
+  pressNext([&] {
+    expectDone(kFirstNotice);
+    EXPECT_EQ(s.sim.windows.redraws(dlg.window()), 0);
+  });
   EXPECT_TRUE(s.sim.setup.calls().empty());
 }
 
 TEST_F(InstallDialogTest, AFailedInstallationShowsTheFailureAndLeavesNoMarker) {
   useWindows(6, 2);
-  pressNext([&] { expectDone("失败!!!\n\n\n驱动程序安装失败，请重新安装程序."); });
+  pressNext([&] {
+    expectDone("失败!!!\n\n\n驱动程序安装失败，请重新安装程序.");
+    EXPECT_EQ(s.sim.windows.redraws(dlg.window()), 1);
+    EXPECT_EQ(s.sim.windows.topWindow(), 0u);
+  });
   EXPECT_TRUE(s.logged(" Error: OVInstallDlg::OnBnClickedButton1:install driver failed error code(0x1004)\n"));
   EXPECT_FALSE(marker());
 }
 
+// After the installation the dialog repaints at once (it could not while the
+// installation ran); a success also brings it to the top.
 TEST_F(InstallDialogTest, ASuccessfulInstallationWritesAnEmptyMarker) {
-  pressNext([&] { expectDone("注意:\n\n\n已经成功安装驱动程序, 请稍候重启电脑."); });
+  constexpr WindowHandle kUsersWindow = 0x7002;
+  s.sim.windows.setForegroundWindow(kUsersWindow);
+  pressNext([&] {
+    expectDone("注意:\n\n\n已经成功安装驱动程序, 请稍候重启电脑.");
+    EXPECT_EQ(s.sim.windows.redraws(dlg.window()), 1);
+    EXPECT_EQ(s.sim.windows.topWindow(), dlg.window()) << "brought to the top";
+    EXPECT_EQ(s.sim.windows.foregroundWindow(), kUsersWindow) << "without activation";
+  });
   EXPECT_TRUE(s.logged(" Info: OVInstallDlg::OnBnClickedButton1:install driver successed.\n"));
   ASSERT_TRUE(marker());
   EXPECT_EQ(s.readFile(kInstallFlagName), "");

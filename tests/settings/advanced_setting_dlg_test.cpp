@@ -129,30 +129,66 @@ TEST_F(SettingsDialogTest, CancelAppliesNothingButTheWindowKeepsTheBoxesForALate
 
 struct FitCase {
   const char* name;
-  int applied;      // mainScreenForceApplied before OK
-  int dispMode;     // disp_mode after OK
-  int screenWidth;  // curScreenWidth after OK
+  int applied;  // mainScreenForceApplied before OK
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class FitTest : public SettingsDialogTest, public ::testing::WithParamInterface<FitCase> {};
 
-TEST_P(FitTest, OkPutsTheFitIntoForceOnlyWhenItIsNotInForce) {
-  const FitCase& c = GetParam();
+// OK for another setting leaves the display as it is, in force or not.
+TEST_P(FitTest, OkWithTheFitAsShownLeavesTheDisplayAlone) {
   SessionState& ss = session();
   ss.mainScreenForceMode = kForceCentre;
-  ss.mainScreenForceApplied = c.applied;
+  ss.mainScreenForceApplied = GetParam().applied;
+  ss.disp_mode = 1;
   ss.curScreenWidth = 800;
   show();
   click(kIdOk);
   EXPECT_EQ(ss.mainScreenForceMode, kForceCentre);
-  EXPECT_EQ(ss.mainScreenForceApplied, 1);
-  EXPECT_EQ(ss.disp_mode, c.dispMode);
-  EXPECT_EQ(ss.curScreenWidth, c.screenWidth);
+  EXPECT_EQ(ss.mainScreenForceApplied, GetParam().applied);
+  EXPECT_EQ(ss.disp_mode, 1);
+  EXPECT_EQ(ss.curScreenWidth, 800);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fit, FitTest,
-                         ::testing::Values(FitCase{"NotInForce", 0, 3, 1}, FitCase{"InForce", 1, 0, 800}),
+INSTANTIATE_TEST_SUITE_P(Fit, FitTest, ::testing::Values(FitCase{"NotInForce", 0}, FitCase{"InForce", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Opened under the centre fit, then the 1600 x 1200 extension was chosen (a
+// mode switch clears the fit): the next showing and its OK keep the extension.
+TEST_F(SettingsDialogTest, EachShowingShowsTheFitInForceAndOkKeepsAModeSwitchedToSince) {
+  SessionState& ss = session();
+  ss.mainScreenForceMode = kForceCentre;
+  ss.mainScreenForceApplied = 1;
+  show();
+  EXPECT_TRUE(item(IDC_RADIO2).checked());
+  click(kIdOk);
+
+  ss.mainScreenForceMode = kForceNormal;
+  ss.mainScreenForceApplied = 0;
+  ss.cap_mode = kCapExtension;
+  ss.disp_mode = 3;
+  show();
+  EXPECT_FALSE(item(IDC_RADIO2).checked());
+  EXPECT_EQ(item(IDC_FIT_TEXT).text(), "图像工作于正常模式");
+  click(kIdOk);
+  EXPECT_EQ(ss.cap_mode, kCapExtension);
+  EXPECT_EQ(ss.disp_mode, 3);
+  EXPECT_EQ(ss.mainScreenForceMode, kForceNormal);
+}
+
+// The radios are hidden, but a fit chosen in them is put into force.
+TEST_F(SettingsDialogTest, AFitChosenDifferentlyIsPutIntoForce) {
+  SessionState& ss = session();
+  ss.cap_mode = kCapExtension;
+  ss.disp_mode = 1;
+  show();
+  item(IDC_RADIO1).setChecked(true);
+  click(kIdOk);
+  EXPECT_EQ(ss.mainScreenForceMode, kForceStretch);
+  EXPECT_EQ(ss.mainScreenForceApplied, 1);
+  EXPECT_EQ(ss.cap_mode, kCapPrimary);
+  EXPECT_EQ(ss.disp_mode, 3);
+}
 
 TEST_F(SettingsDialogTest, AutostartAlreadyPresentIsNotWrittenAgain) {
   s.sim.registry.setValue(RegistryRoot::LocalMachine, SimRegistry::kRunKey, kRunValue,

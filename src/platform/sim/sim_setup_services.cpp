@@ -81,10 +81,65 @@ std::optional<std::uint32_t> mirrorSetting(const std::string& inf) {
   return value;
 }
 
-bool namesHardwareId(const std::string& inf, const std::string& hardwareId) {
-  for (const std::string& line : lines(inf)) {
-    const auto comma = line.rfind(',');
-    if (comma != std::string::npos && lower(trim(line.substr(comma + 1))) == lower(hardwareId)) return true;
+std::vector<std::string> commaList(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(lower(trim(item)));
+  return out;
+}
+
+// The file's "key = value" lines by section (names in lower case), comments dropped.
+using InfSections = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+
+InfSections sections(const std::string& inf) {
+  InfSections out;
+  std::string section;
+  for (const std::string& raw : lines(inf)) {
+    const std::string line = trim(raw.substr(0, raw.find(';')));
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+      section = lower(trim(line.substr(1, line.size() - 2)));
+    } else if (const auto eq = line.find('='); eq != std::string::npos) {
+      out[section].emplace_back(lower(trim(line.substr(0, eq))), trim(line.substr(eq + 1)));
+    }
+  }
+  return out;
+}
+
+// The models sections the platform reads on this processor: each
+// manufacturer's "name, decoration..." gives name.decoration for the
+// decorations of this architecture, or the name alone when it lists none.
+std::vector<std::string> modelSections(const InfSections& inf, std::uint16_t architecture) {
+  const std::string platform = architecture == kArchitectureAmd64  ? "ntamd64"
+                               : architecture == kArchitectureIa64 ? "ntia64"
+                                                                   : "ntx86";
+  std::vector<std::string> out;
+  auto manufacturers = inf.find("manufacturer");
+  if (manufacturers == inf.end()) return out;
+  for (const auto& [key, value] : manufacturers->second) {
+    const std::vector<std::string> names = commaList(value);
+    if (names.size() == 1) out.push_back(names[0]);
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      const std::string target = names[i].substr(0, names[i].find('.'));
+      if (target == "nt" || target == platform) out.push_back(names[0] + "." + names[i]);
+    }
+  }
+  return out;
+}
+
+// A model line, "description = install section, hardware id[, compatible id...]",
+// of a models section names the id.
+bool namesHardwareId(const std::string& inf, const std::string& hardwareId,
+                     std::uint16_t architecture) {
+  const InfSections all = sections(inf);
+  for (const std::string& name : modelSections(all, architecture)) {
+    auto models = all.find(name);
+    if (models == all.end()) continue;
+    for (const auto& [description, value] : models->second) {
+      const std::vector<std::string> ids = commaList(value);
+      if (std::find(ids.begin() + (ids.empty() ? 0 : 1), ids.end(), lower(hardwareId)) != ids.end()) {
+        return true;
+      }
+    }
   }
   return false;
 }
@@ -283,7 +338,7 @@ bool SimSetupServices::updateDriver(const std::string& hardwareId, const std::st
   if (!enter("updateDriver")) return false;
   const std::optional<std::string> inf = readFile(infPath);
   if (!inf) return failWith(kErrorFileNotFound);
-  if (!namesHardwareId(*inf, hardwareId)) return failWith(kErrorNoDriverSelected);
+  if (!namesHardwareId(*inf, hardwareId, architecture_)) return failWith(kErrorNoDriverSelected);
   bool found = false;
   for (auto& [id, d] : devices_) {
     auto same = [&](const std::string& h) { return lower(h) == lower(hardwareId); };

@@ -13,7 +13,8 @@
 // The machine's devices in memory and what installing a driver does to it.
 // Sets hold snapshots of devices; a device made in a set exists once the class
 // installer has registered it, without a driver. The driver-update entry of
-// "newdev.dll" reads the installation file: when it names the hardware id, the
+// "newdev.dll" reads the installation file: when a model line of the models
+// section its manufacturer names for this processor lists the hardware id, the
 // devices with that id get their driver, which leaves behind what the platform
 // leaves: a driver key under the setup class key (MatchingDeviceId, and the
 // file's "MirrorDriver" setting under Settings), an entry under the video key
@@ -71,6 +72,8 @@ class SimSetupServices : public SetupServices {
   const std::map<DeviceInstance, Device>& devices() const { return devices_; }
   // Every later call of this name fails with `error`.
   void fail(const std::string& call, std::uint32_t error) { failing_[call] = error; }
+  // Calls of this name work again.
+  void heal(const std::string& call) { failing_.erase(call); }
   // The system directory lacks the library, or the library the entry.
   void removeLibrary(const std::string& name) { libraries_.erase(name); }
   void removeUpdateEntry() { entryPresent_ = false; }

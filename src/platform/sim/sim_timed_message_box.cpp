@@ -3,8 +3,12 @@
 MessageBoxAnswer SimTimedMessageBox::show(WindowHandle owner, const std::string& text,
                                           const std::string& caption, MessageBoxKind kind,
                                           std::uint32_t timeoutMs) {
-  std::lock_guard lock(mutex_);
-  boxes_.push_back({{owner, text, caption, kind}, timeoutMs});
+  const Box box{{owner, text, caption, kind}, timeoutMs};
+  {
+    std::lock_guard lock(mutex_);
+    boxes_.push_back(box);
+  }
+  if (whileOpen) whileOpen(box);
   return MessageBoxAnswer::TimedOut;
 }
 

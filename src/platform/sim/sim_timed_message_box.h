@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ class SimTimedMessageBox : public TimedMessageBox {
                         MessageBoxKind kind, std::uint32_t timeoutMs) override;
 
   std::vector<Box> boxes();
+  // Runs on the showing thread while the box is open, before it times out.
+  // Set before any thread shows a box.
+  std::function<void(const Box&)> whileOpen;
 
  private:
   std::mutex mutex_;

@@ -2,8 +2,13 @@
 
 MessageBoxAnswer SimUserInterface::messageBox(WindowHandle owner, const std::string& text,
                                               const std::string& caption, MessageBoxKind kind) {
+  const Box box{owner, text, caption, kind};
+  {
+    std::lock_guard lock(mutex_);
+    boxes_.push_back(box);
+  }
+  if (whileOpen) whileOpen(box);
   std::lock_guard lock(mutex_);
-  boxes_.push_back({owner, text, caption, kind});
   return answer_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class SimUserInterface : public UserInterface {
   void offerTimedMessageBox(TimedMessageBox* box) { timedBox_ = box; }
   // Every lookup, as "library!entry".
   std::vector<std::string> timedBoxLookups();
+  // Runs on the showing thread while a box is open, as the user reads it: a
+  // test holds the box open through it. Set before any thread shows a box.
+  std::function<void(const Box&)> whileOpen;
 
  private:
   std::mutex mutex_;

@@ -93,6 +93,54 @@ void SimWindowSystem::setWindowIcon(WindowHandle window, int iconResource) {
 
 void SimWindowSystem::setForegroundWindow(WindowHandle window) { foreground_ = window; }
 
+void SimWindowSystem::redrawWindow(WindowHandle window) {
+  Window* w = find(window);
+  if (!w) return;
+  ++w->redraws;
+  paint(window);
+}
+
+void SimWindowSystem::paint(WindowHandle window) {
+  find(window)->painting = true;
+  sendMessage(window, kMsgPaint, 0, 0);
+  if (Window* still = find(window)) still->painting = false;
+}
+
+void SimWindowSystem::bringToTopWithoutActivation(WindowHandle window) {
+  if (find(window)) top_ = window;
+}
+
+bool SimWindowSystem::isMinimised(WindowHandle window) {
+  const Window* w = find(window);
+  return w && w->minimised;
+}
+
+// The platform paints only inside the paint message.
+void SimWindowSystem::paintIconCentred(WindowHandle window, int iconResource) {
+  Window* w = find(window);
+  if (w && w->painting) w->paintedIcon = iconResource;
+}
+
+IconHandle SimWindowSystem::loadIcon(int iconResource) { return iconHandleOf(iconResource); }
+
+void SimWindowSystem::minimise(WindowHandle window, bool minimised) {
+  Window* w = find(window);
+  if (!w) return;
+  w->minimised = minimised;
+  w->paintedIcon = 0;
+  paint(window);
+}
+
+int SimWindowSystem::redraws(WindowHandle window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? 0 : it->second.redraws;
+}
+
+int SimWindowSystem::paintedIcon(WindowHandle window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? 0 : it->second.paintedIcon;
+}
+
 LParam SimWindowSystem::sendMessage(WindowHandle window, MessageId message, WParam wParam,
                                      LParam lParam) {
   Window* w = find(window);

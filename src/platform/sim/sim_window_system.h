@@ -81,6 +81,11 @@ class SimWindowSystem : public WindowSystem {
   void setWindowIcon(WindowHandle window, int iconResource) override;
   void setForegroundWindow(WindowHandle window) override;
   WindowHandle foregroundWindow() override { return foreground_; }
+  void redrawWindow(WindowHandle window) override;
+  void bringToTopWithoutActivation(WindowHandle window) override;
+  bool isMinimised(WindowHandle window) override;
+  void paintIconCentred(WindowHandle window, int iconResource) override;
+  IconHandle loadIcon(int iconResource) override;
   LParam sendMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam) override;
   TimerId setTimer(WindowHandle window, TimerId id, std::uint32_t periodMs) override;
   bool killTimer(WindowHandle window, TimerId id) override;
@@ -106,6 +111,9 @@ class SimWindowSystem : public WindowSystem {
   // events already due).
   void at(std::uint64_t ms, Event event);
   void post(Event event);
+  // Drops every injected event not yet delivered, as when the user leaves;
+  // a modal loop then ends with kEventsExhausted.
+  void clearPending() { pending_.clear(); }
   // Delivers every injected event and the timers due before the last of them.
   void runUntilIdle();
   // Delivers what comes due within `ms`, then lets the rest of `ms` pass.
@@ -134,6 +142,15 @@ class SimWindowSystem : public WindowSystem {
   // The control is drawn again (it got the focus, say): the window hears of
   // it as a custom draw.
   void redraw(WindowHandle window, int id);
+  // The user minimises or restores the window, which is then painted.
+  void minimise(WindowHandle window, bool minimised);
+  // How often the window was redrawn, and the icon painted in it last (0 none).
+  int redraws(WindowHandle window) const;
+  int paintedIcon(WindowHandle window) const;
+  // The window brought to the top last; 0 when none was.
+  WindowHandle topWindow() const { return top_; }
+  // The icon handle loadIcon gives for the resource.
+  static IconHandle iconHandleOf(int iconResource) { return kIconHandleBase + iconResource; }
   // A tray-icon mouse message to the icon's owner; false when there is no such icon.
   bool clickTray(std::uint32_t iconId, std::uint32_t mouseMessage);
 
@@ -162,6 +179,10 @@ class SimWindowSystem : public WindowSystem {
     WindowHandle owner = 0;
     std::string caption;
     bool visible = false;
+    bool minimised = false;
+    bool painting = false;
+    int redraws = 0;
+    int paintedIcon = 0;
     int icon = 0;
     std::optional<int> result;
     std::map<int, std::unique_ptr<SimControl>> controls;
@@ -186,6 +207,8 @@ class SimWindowSystem : public WindowSystem {
   void dispatchMouse(const MouseInput& input);
   void dispatchKey(const KeyInput& input);
   Window* find(WindowHandle handle);
+  // Delivers kMsgPaint to the open window, during which it may paint.
+  void paint(WindowHandle window);
   WindowHandle create(const DialogTemplate& dialog, WindowHandle owner, WindowProcedure& procedure);
   void toggleCheck(WindowHandle window, const ControlTemplate& clicked);
   // Destroys the window and every window it owns.
@@ -214,7 +237,9 @@ class SimWindowSystem : public WindowSystem {
   std::vector<TrayIcon> tray_;
   std::vector<ShownMenu> menus_;
   std::deque<int> menuChoices_;
+  static constexpr IconHandle kIconHandleBase = 0x30000;
   WindowHandle foreground_ = 0;
+  WindowHandle top_ = 0;
   int cursorX_ = 0;
   int cursorY_ = 0;
   std::optional<bool> mouseSonar_;
