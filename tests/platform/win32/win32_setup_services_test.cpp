@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <setupapi.h>
 
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_setup_services.h"
@@ -52,6 +53,11 @@ TEST(Win32SetupServices, CreatesAndRegistersARootDeviceWithItsHardwareId) {
   MachineHandle machine = 1;
   ASSERT_TRUE(setup.deviceInfoListMachine(set, machine));
   EXPECT_EQ(machine, 0u);  // the local machine
+  // Gone again, so that the prefix holds no device of ours after the test.
+  SP_DEVINFO_DATA made{};
+  made.cbSize = sizeof made;
+  ASSERT_TRUE(SetupDiEnumDeviceInfo(reinterpret_cast<HDEVINFO>(set), 0, &made));
+  EXPECT_TRUE(SetupDiCallClassInstaller(DIF_REMOVE, reinterpret_cast<HDEVINFO>(set), &made));
   setup.destroyDeviceInfoList(set);
 }
 
