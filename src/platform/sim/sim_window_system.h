@@ -163,6 +163,7 @@ class SimWindowSystem : public WindowSystem {
     std::string caption;
     bool visible = false;
     int icon = 0;
+    bool modal = false;
     std::optional<int> result;
     std::map<int, std::unique_ptr<SimControl>> controls;
   };
@@ -186,7 +187,8 @@ class SimWindowSystem : public WindowSystem {
   void dispatchMouse(const MouseInput& input);
   void dispatchKey(const KeyInput& input);
   Window* find(WindowHandle handle);
-  WindowHandle create(const DialogTemplate& dialog, WindowHandle owner, WindowProcedure& procedure);
+  WindowHandle create(const DialogTemplate& dialog, WindowHandle owner, WindowProcedure& procedure,
+                      bool modal);
   void toggleCheck(WindowHandle window, const ControlTemplate& clicked);
   // Destroys the window and every window it owns.
   void destroy(WindowHandle handle);
