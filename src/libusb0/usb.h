@@ -7,6 +7,12 @@
 
 #include <stddef.h>
 
+// The system's headers define `interface` as a keyword of their own; the
+// library's records use it as a field name.
+#ifdef interface
+#undef interface
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -71,8 +71,8 @@ class Screen {
   virtual BitmapPixels pixels(ScreenObject bitmap) = 0;
   // Writes `lines` lines of the described picture, from bottom-up line
   // `firstLine`, into `dest`; the picture and the bitmap are aligned at their
-  // top-left corners and only pixels present in both are written. Returns the
-  // lines written, 0 on failure.
+  // top-left corners, and picture pixels the bitmap does not cover are written
+  // black. Returns the lines that hold bitmap rows, 0 on failure.
   virtual int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine,
                        int lines, std::span<std::uint8_t> dest) = 0;
   virtual void release(ScreenObject object) = 0;

@@ -15,7 +15,6 @@ inline std::uint32_t patternAt(int x, int y) {
 }
 
 inline constexpr std::uint8_t kUntouched = 0x5A;
-inline constexpr std::uint32_t kUntouchedPixel = 0x5A5A5A;
 
 class CaptureTest : public ::testing::Test {
  protected:

@@ -13,11 +13,11 @@ struct CornerCase {
 void PrintTo(const CornerCase& c, std::ostream* os) { *os << c.name; }
 
 // Normal and stretch retrieve a panel-sized picture aligned at the top-left
-// corner; only what the screen covers is written.
+// corner; the platform writes what the screen does not cover black.
 const CornerCase kCornerCases[] = {
     {"NormalScreenAtPanelSize", kForceNormal, 800, 600, 800, 600},
     {"NormalScreenLargerGivesItsTopLeftPart", kForceNormal, 1600, 1200, 1920, 1200},
-    {"NormalScreenSmallerLeavesTheRestUntouched", kForceNormal, 1600, 1200, 1280, 1024},
+    {"NormalScreenSmallerLeavesTheRestBlack", kForceNormal, 1600, 1200, 1280, 1024},
     {"StretchScreenInTheTopLeftCorner", kForceStretch, 1600, 1200, 1280, 1024},
     {"StretchPortraitPanel", kForceStretch, 1200, 1600, 1024, 768},
 };
@@ -33,7 +33,7 @@ TEST_P(CornerFit, ScreenOccupiesTheTopLeftCorner) {
   for (int y = 0; y < c.pH; ++y) {
     std::uint8_t* row = want.data() + std::size_t(c.pH - 1 - y) * pictureStride(c.pW);
     for (int x = 0; x < c.pW; ++x) {
-      const std::uint32_t v = x < c.sW && y < c.sH ? patternAt(x, y) : kUntouchedPixel;
+      const std::uint32_t v = x < c.sW && y < c.sH ? patternAt(x, y) : 0;
       row[x * 3] = v & 0xFF;
       row[x * 3 + 1] = (v >> 8) & 0xFF;
       row[x * 3 + 2] = (v >> 16) & 0xFF;

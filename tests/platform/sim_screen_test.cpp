@@ -1,7 +1,9 @@
-// The sim's screen copy and retrieval: top-left alignment, written only where
-// picture and bitmap both exist, bottom-up rows, bounded by the buffer.
+// The sim's screen copy and retrieval: top-left alignment as the real
+// platform does it, bottom-up rows, bounded by the buffer.
 
 #include "platform/sim/sim_screen.h"
+
+#include "platform/contract/screen_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -32,25 +34,16 @@ std::uint32_t pixelOf(const std::vector<std::uint8_t>& pic, int w, int h, int x,
   return p[0] | p[1] << 8 | p[2] << 16;
 }
 
-TEST(SimScreen, LargerPictureIsWrittenOnlyWhereTheBitmapExists) {
+TEST(SimScreen, PictureOfAnotherSizeAlignsAtTheTopLeftCorner) {
   Fixture f(8, 6);
-  const int w = 10, h = 9;
-  std::vector<std::uint8_t> pic(pictureStride(w) * h, 0xEE);
-  ASSERT_EQ(f.screen.retrieve(f.bitmap, {w, h}, 0, h, pic), h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t want = x < 8 && y < 6 ? colourAt(x, y) : 0xEEEEEE;
-      ASSERT_EQ(pixelOf(pic, w, h, x, y), want) << "x " << x << " y " << y;
-    }
-  }
+  screencontract::expectRetrievalAlignsAtTheTopLeft(f.screen, f.bitmap, 8, 6, colourAt);
 }
 
-TEST(SimScreen, SmallerPictureTakesTheTopLeftCorner) {
+TEST(SimScreen, LinesClampToThePicture) {
   Fixture f(8, 6);
   const int w = 4, h = 3;
   std::vector<std::uint8_t> pic(pictureStride(w) * h, 0);
-  ASSERT_EQ(f.screen.retrieve(f.bitmap, {w, h}, 0, 100, pic), h);  // lines clamp to the picture
-  EXPECT_EQ(pixelOf(pic, w, h, 0, 0), colourAt(0, 0));
+  ASSERT_EQ(f.screen.retrieve(f.bitmap, {w, h}, 0, 100, pic), h);
   EXPECT_EQ(pixelOf(pic, w, h, 3, 2), colourAt(3, 2));
 }
 

@@ -8,7 +8,12 @@
 #include "common/session_state.h"
 #include "device/buffers.h"
 #include "device/device_link.h"
+#ifdef _WIN32
+#include "platform/posix/console_ui.h"
+#include "platform/win32/win32_platform.h"
+#else
 #include "platform/posix/posix_platform.h"
+#endif
 
 int main(int argc, char** argv) {
   Options options;
@@ -18,7 +23,13 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+#ifdef _WIN32
+  Win32Platform platform;
+  ConsoleUi console;  // a command-line tool reports on standard error
+  platform.ports().ui = &console;
+#else
   PosixPlatform platform;
+#endif
   if (OV_AllocBuffers() != kOk) return fail("out of memory");
   int status = 0;
   const std::string& c = options.command;

@@ -84,11 +84,16 @@ int SimScreen::retrieve(ScreenObject bitmap, const PictureDescription& picture, 
     ++overruns_;
     return 0;
   }
+  // As the platform does: the lines asked for are written whole, black where
+  // the bitmap has no pixels; the result counts the lines with bitmap rows.
   const int w = std::min(picture.width, b->width);
+  int covered = 0;
   for (int i = 0; i < n; ++i) {
+    std::uint8_t* row = dest.data() + std::size_t(i) * stride;
+    std::fill(row, row + stride, std::uint8_t{0});
     const int fromTop = picture.height - 1 - (firstLine + i);
     if (fromTop >= b->height) continue;
-    std::uint8_t* row = dest.data() + std::size_t(i) * stride;
+    ++covered;
     const std::uint32_t* src = b->pixels.data() + std::size_t(fromTop) * b->width;
     for (int x = 0; x < w; ++x) {
       row[x * 3 + 0] = static_cast<std::uint8_t>(src[x]);
@@ -96,7 +101,7 @@ int SimScreen::retrieve(ScreenObject bitmap, const PictureDescription& picture, 
       row[x * 3 + 2] = static_cast<std::uint8_t>(src[x] >> 16);
     }
   }
-  return n;
+  return covered;
 }
 
 void SimScreen::release(ScreenObject object) {

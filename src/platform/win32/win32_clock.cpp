@@ -4,8 +4,16 @@
 
 void Win32Clock::sleepMs(std::uint32_t ms) { Sleep(ms); }
 
-// The tick counter never goes back and does not wrap in a lifetime.
-std::uint64_t Win32Clock::monotonicMs() { return GetTickCount64(); }
+// The performance counter: monotonic and exact to the millisecond, where the
+// tick counter may lag a whole scheduler tick behind.
+std::uint64_t Win32Clock::monotonicMs() {
+  LARGE_INTEGER frequency{}, now{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&now);
+  const auto ticks = static_cast<std::uint64_t>(now.QuadPart);
+  const auto perSecond = static_cast<std::uint64_t>(frequency.QuadPart);
+  return ticks / perSecond * 1000 + ticks % perSecond * 1000 / perSecond;
+}
 
 LocalTime Win32Clock::localTime() {
   SYSTEMTIME t{};

@@ -12,8 +12,7 @@ TEST(Win32Clock, SleepPassesOnTheMonotonicCounter) {
   const std::uint64_t before = clock.monotonicMs();
   clock.sleepMs(40);
   const std::uint64_t after = clock.monotonicMs();
-  // The tick counter moves in steps of up to one scheduler tick (about 16 ms).
-  EXPECT_GE(after - before, 40u - 16u);
+  EXPECT_GE(after - before, 40u);
 }
 
 TEST(Win32Clock, LocalTimeIsTheSystemsLocalTime) {
