@@ -47,6 +47,7 @@ TEST_P(ScreenshotTest, TheDialogIsDrawnAndWrittenAsAPicture) {
   probe.onMessage = [&](MessageId m, WParam w, LParam) {
     if (m != kMsgTimer || w != 1 || ++ticks < 2) return;
     windows.killTimer(probe.self, 1);
+    windows.showWindow(probe.self, true);
     RedrawWindow(probe.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     picture = captureWindow(probe.hwnd());
     postCommand(kIdOk);
