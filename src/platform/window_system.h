@@ -32,8 +32,9 @@ class WindowSystem {
   virtual ~WindowSystem() = default;
 
   // Makes the dialog's window and controls, calls its procedure with
-  // kMsgInitDialog, shows it when the template says visible, and delivers its
-  // messages until endDialog; returns endDialog's result.
+  // kMsgInitDialog, shows it (whether or not the template says visible) unless
+  // it ended there, and delivers its messages until endDialog; returns
+  // endDialog's result.
   virtual int runModal(const DialogTemplate& dialog, WindowHandle owner,
                        WindowProcedure& procedure) = 0;
   // Makes the dialog's window and controls, owned by `owner`, and calls its
@@ -41,7 +42,8 @@ class WindowSystem {
   // already running. The window goes with its owner. 0 on failure.
   virtual WindowHandle createModeless(const DialogTemplate& dialog, WindowHandle owner,
                                       WindowProcedure& procedure) = 0;
-  // Ends the modal loop of `window`, which then returns `result`.
+  // Ends the modal loop of `window`, which then returns `result`; a modeless
+  // window is only hidden.
   virtual void endDialog(WindowHandle window, int result) = 0;
   // A control of the window; nullptr when the window has none with that id.
   virtual DialogControl* control(WindowHandle window, int id) = 0;

@@ -196,3 +196,49 @@ TEST_F(SimWindowSystemTest, TheTrayKeepsOneIconPerIdAndAMenuChoiceArrivesAsAComm
 }
 
 }  // namespace
+
+// What the real window system does with these (see the win32 backend's tests).
+const DialogTemplate kHidden{8, "hidden", "font", 9, 100, 50, false,
+                             {{20, ControlKind::CheckBox, "box", 0, 0, 10, 10},
+                              {21, ControlKind::PushButton, "go", 0, 0, 10, 10},
+                              {22, ControlKind::Edit, "", 0, 0, 10, 10},
+                              {23, ControlKind::Label, "", 0, 0, 10, 10}}};
+
+TEST_F(SimWindowSystemTest, AModalDialogIsShownEvenWhenItsTemplateIsNot) {
+  EXPECT_EQ(sim.windows.runModal(kHidden, 0, window), SimWindowSystem::kEventsExhausted);
+  EXPECT_TRUE(sim.windows.isVisible(window.self));
+}
+
+TEST_F(SimWindowSystemTest, EndingAModelessDialogHidesItAndItCanBeShownAgain) {
+  Recorder modeless{sim};
+  window.onInit = [&] { sim.windows.createModeless(kHidden, window.self, modeless); };
+  sim.windows.runModal(kDialog, 0, window);
+  EXPECT_FALSE(sim.windows.isVisible(modeless.self));
+  sim.windows.showWindow(modeless.self, true);
+  sim.windows.post(SimWindowSystem::Call{[&] { sim.windows.endDialog(modeless.self, kIdCancel); }});
+  sim.windows.runUntilIdle();
+  EXPECT_TRUE(sim.windows.isOpen(modeless.self));
+  EXPECT_FALSE(sim.windows.isVisible(modeless.self));
+  sim.windows.showWindow(modeless.self, true);
+  EXPECT_TRUE(sim.windows.isVisible(modeless.self));
+}
+
+TEST_F(SimWindowSystemTest, OnlyAThreeStateBoxIsIndeterminateAndAButtonIsNeverChecked) {
+  sim.windows.runModal(kHidden, 0, window);
+  DialogControl* box = sim.windows.control(window.self, 20);
+  box->setCheckState(CheckState::Indeterminate);
+  EXPECT_EQ(box->checkState(), CheckState::Checked);
+  DialogControl* button = sim.windows.control(window.self, 21);
+  button->setChecked(true);
+  EXPECT_EQ(button->checkState(), CheckState::Unchecked);
+}
+
+TEST_F(SimWindowSystemTest, SettingAnEditsTextTellsTheWindowAtOnce) {
+  sim.windows.runModal(kHidden, 0, window);
+  window.log.clear();
+  sim.windows.control(window.self, 22)->setText("33");
+  sim.windows.control(window.self, 23)->setText("label");
+  EXPECT_THAT(window.log, ElementsAre("0:command:" + std::to_string(makeCommand(22, kEnChange))));
+  EXPECT_TRUE(sim.windows.type(window.self, 22, "34"));
+  EXPECT_EQ(window.log.size(), 2u) << "typing tells it once";
+}

@@ -12,7 +12,7 @@ SimWindowSystem::SimWindowSystem(Clock& clock, std::function<void(std::uint32_t)
     : clock_(clock), wait_(std::move(wait)) {}
 
 WindowHandle SimWindowSystem::create(const DialogTemplate& dialog, WindowHandle owner,
-                                     WindowProcedure& procedure) {
+                                     WindowProcedure& procedure, bool modal) {
   const WindowHandle handle = nextWindow_;
   nextWindow_ += 0x10;
   Window& w = windows_[handle];
@@ -20,18 +20,25 @@ WindowHandle SimWindowSystem::create(const DialogTemplate& dialog, WindowHandle 
   w.procedure = &procedure;
   w.owner = owner;
   w.caption = dialog.caption;
-  for (const ControlTemplate& c : dialog.controls) w.controls[c.id] = std::make_unique<SimControl>(c);
+  w.modal = modal;
+  for (const ControlTemplate& c : dialog.controls) {
+    auto changed = [this, handle, id = c.id] {
+      sendMessage(handle, kMsgCommand, makeCommand(id, kEnChange), 0);
+    };
+    w.controls[c.id] = std::make_unique<SimControl>(c, changed);
+  }
   return handle;
 }
 
 int SimWindowSystem::runModal(const DialogTemplate& dialog, WindowHandle owner,
                                WindowProcedure& procedure) {
-  const WindowHandle handle = create(dialog, owner, procedure);
+  const WindowHandle handle = create(dialog, owner, procedure, true);
   inLoop_.push_back(handle);
 
   procedure.windowProc(handle, kMsgInitDialog, 0, 0);
   if (!windows_.at(handle).result) {
-    if (dialog.visible) windows_.at(handle).visible = true;
+    // The platform shows a modal dialog whether or not its template is visible.
+    windows_.at(handle).visible = true;
     deliver([&] { return windows_.at(handle).result.has_value(); }, kNoLimit, true);
   }
   inLoop_.pop_back();
@@ -43,7 +50,7 @@ int SimWindowSystem::runModal(const DialogTemplate& dialog, WindowHandle owner,
 
 WindowHandle SimWindowSystem::createModeless(const DialogTemplate& dialog, WindowHandle owner,
                                              WindowProcedure& procedure) {
-  const WindowHandle handle = create(dialog, owner, procedure);
+  const WindowHandle handle = create(dialog, owner, procedure, false);
   procedure.windowProc(handle, kMsgInitDialog, 0, 0);
   if (dialog.visible) windows_.at(handle).visible = true;
   return handle;
@@ -51,8 +58,9 @@ WindowHandle SimWindowSystem::createModeless(const DialogTemplate& dialog, Windo
 
 void SimWindowSystem::endDialog(WindowHandle window, int result) {
   endings_.push_back("endDialog " + std::to_string(result));
+  // A modeless dialog is only hidden; it stays until its owner goes.
   if (Window* w = find(window)) {
-    w->result = result;
+    if (w->modal) w->result = result;
     w->visible = false;
   }
 }
@@ -209,7 +217,6 @@ bool SimWindowSystem::type(WindowHandle window, int id, const std::string& text)
   SimControl* c = simControl(window, id);
   if (!c || c->source().kind != ControlKind::Edit || !c->enabled() || !c->shown()) return false;
   c->setText(text);
-  post(Message{window, kMsgCommand, makeCommand(id, kEnChange), 0, std::nullopt});
   return true;
 }
 

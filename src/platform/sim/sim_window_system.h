@@ -184,6 +184,7 @@ class SimWindowSystem : public WindowSystem {
     int redraws = 0;
     int paintedIcon = 0;
     int icon = 0;
+    bool modal = false;
     std::optional<int> result;
     std::map<int, std::unique_ptr<SimControl>> controls;
   };
@@ -209,7 +210,8 @@ class SimWindowSystem : public WindowSystem {
   Window* find(WindowHandle handle);
   // Delivers kMsgPaint to the open window, during which it may paint.
   void paint(WindowHandle window);
-  WindowHandle create(const DialogTemplate& dialog, WindowHandle owner, WindowProcedure& procedure);
+  WindowHandle create(const DialogTemplate& dialog, WindowHandle owner, WindowProcedure& procedure,
+                      bool modal);
   void toggleCheck(WindowHandle window, const ControlTemplate& clicked);
   // Destroys the window and every window it owns.
   void destroy(WindowHandle handle);

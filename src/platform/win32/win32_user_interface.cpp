@@ -1,5 +1,8 @@
 #include "platform/win32/win32_user_interface.h"
 
+#include <string_view>
+#include <utility>
+
 #include "platform/win32/proc_address.h"
 #include "platform/win32/utf16.h"
 
@@ -23,14 +26,40 @@ UINT boxType(MessageBoxKind kind) {
   }
 }
 
+// The box this thread shows with a time limit, for the timer that ends it.
+thread_local const std::wstring* timedCaption = nullptr;
+
+BOOL CALLBACK endTimedBox(HWND window, LPARAM) {
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  caption.resize(static_cast<std::size_t>(GetWindowTextW(window, caption.data(), static_cast<int>(caption.size()))));
+  if (std::wstring_view(className) != L"#32770" || caption != *timedCaption) return TRUE;
+  EndDialog(window, static_cast<INT_PTR>(MessageBoxAnswer::TimedOut));
+  return FALSE;
+}
+
+void CALLBACK timeUp(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (timedCaption) EnumThreadWindows(GetCurrentThreadId(), endTimedBox, 0);
+}
+
 class Win32TimedMessageBox : public TimedMessageBox {
  public:
   explicit Win32TimedMessageBox(MessageBoxTimeoutProc show) : show_(show) {}
 
+  // Some implementations of the entry (Wine's) ignore the time limit, so a
+  // timer of the box's own loop ends it as the entry would have.
   MessageBoxAnswer show(WindowHandle owner, const std::string& text, const std::string& caption,
                         MessageBoxKind kind, std::uint32_t timeoutMs) override {
-    return static_cast<MessageBoxAnswer>(show_(reinterpret_cast<HWND>(owner), toUtf16(text).c_str(),
-                                               toUtf16(caption).c_str(), boxType(kind), 0, timeoutMs));
+    const std::wstring title = toUtf16(caption);
+    const std::wstring* outer = std::exchange(timedCaption, &title);
+    const UINT_PTR timer = SetTimer(nullptr, 0, timeoutMs, timeUp);
+    const int answer =
+        show_(reinterpret_cast<HWND>(owner), toUtf16(text).c_str(), title.c_str(), boxType(kind), 0, timeoutMs);
+    KillTimer(nullptr, timer);
+    timedCaption = outer;
+    return static_cast<MessageBoxAnswer>(answer);
   }
 
  private:

@@ -120,6 +120,7 @@ TEST_F(ControlTest, ASliderBeingDrawnIsACustomDrawOfItsId) {
   probe.onMessage = [&](MessageId m, WParam w, LParam) {
     if (m != kMsgTimer || w != 1) return;
     windows.killTimer(probe.self, 1);
+    windows.showWindow(probe.self, true);
     probe.heard.clear();
     RedrawWindow(GetDlgItem(probe.hwnd(), IDC_WHITE_SLIDER), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     ASSERT_EQ(probe.count(kMsgNotify), 1u);

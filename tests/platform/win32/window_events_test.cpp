@@ -166,4 +166,21 @@ TEST_F(WindowTest, TheTrayIconIsOneIconPerIdAndComesBackWhenTheShellRestarts) {
   EXPECT_TRUE(probe.heard.size() == 1) << "the shell's restart is not the program's message";
 }
 
+TEST_F(WindowTest, AMenuChoiceArrivesAsACommandAfterTheMenuCloses) {
+  const PopupMenu menu{{1032, "镜像-800x600", true}, {1036, "设置", false}, {1029, "退出", false}};
+  probe.onInit = [&] { windows.setTimer(probe.self, 1, 10); };
+  probe.onMessage = [&](MessageId m, WParam w, LParam) {
+    if (m == kMsgTimer && w == 1) {
+      windows.killTimer(probe.self, 1);
+      // The menu's own loop takes the keys: the third item, chosen.
+      for (WPARAM vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(probe.hwnd(), WM_KEYDOWN, vk, 0);
+      windows.trackPopupMenu(menu, 40, 40, probe.self);
+      EXPECT_EQ(probe.count(kMsgCommand), 0u) << "not while the menu is up";
+    } else if (m == kMsgCommand) {
+      windows.endDialog(probe.self, commandId(w));
+    }
+  };
+  EXPECT_EQ(windows.runModal(blank(), 0, probe), 1029);
+}
+
 }  // namespace
