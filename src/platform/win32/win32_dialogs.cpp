@@ -37,6 +37,14 @@ constexpr int kStaticId = static_cast<WORD>(kIdStatic);
 // answers them.
 bool dialogManagerMessage(UINT message) { return message == DM_GETDEFID || message == DM_REPOSITION; }
 
+// A dialog procedure returns these answers itself instead of through
+// DWLP_MSGRESULT.
+bool answeredDirectly(UINT message) {
+  return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) ||
+         message == WM_QUERYDRAGICON || message == WM_COMPAREITEM ||
+         message == WM_VKEYTOITEM || message == WM_CHARTOITEM;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK Win32WindowSystem::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -55,6 +63,7 @@ INT_PTR CALLBACK Win32WindowSystem::dialogProc(HWND window, UINT message, WPARAM
   }
   LRESULT result = 0;
   if (!dialog->system->translate(*dialog, window, message, wParam, lParam, result)) return FALSE;
+  if (answeredDirectly(message)) return static_cast<INT_PTR>(result);
   SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
   return TRUE;
 }
@@ -93,6 +102,16 @@ bool Win32WindowSystem::translate(Dialog& dialog, HWND window, UINT message, WPA
       result = procedure.windowProc(self, kMsgDeviceChange, wParam, reinterpret_cast<LParam>(&record));
       return true;
     }
+    case WM_PAINT:
+      if (!IsIconic(window)) {
+        procedure.windowProc(self, kMsgPaint, 0, 0);
+        return false;
+      }
+      result = paint(procedure, window);
+      return true;
+    case WM_QUERYDRAGICON:
+      result = procedure.windowProc(self, kMsgQueryDragIcon, 0, 0);
+      return result != 0;
     case WM_ERASEBKGND:
       result = TRUE;
       return paintBackground(dialog, window, reinterpret_cast<HDC>(wParam));
@@ -117,6 +136,17 @@ bool Win32WindowSystem::translate(Dialog& dialog, HWND window, UINT message, WPA
     procedure.windowProc(self, message, wParam, lParam);
   }
   return false;
+}
+
+LRESULT Win32WindowSystem::paint(WindowProcedure& procedure, HWND window) {
+  PAINTSTRUCT ps{};
+  paintingDc_ = BeginPaint(window, &ps);
+  paintingWindow_ = window;
+  const LRESULT painted = procedure.windowProc(handle(window), kMsgPaint, 0, 0);
+  paintingWindow_ = nullptr;
+  paintingDc_ = nullptr;
+  EndPaint(window, &ps);
+  return painted;
 }
 
 bool Win32WindowSystem::paintBackground(const Dialog& dialog, HWND window, HDC dc) const {
@@ -200,6 +230,31 @@ void Win32WindowSystem::setWindowIcon(WindowHandle window, int iconResource) {
 }
 
 void Win32WindowSystem::setForegroundWindow(WindowHandle window) { SetForegroundWindow(hwnd(window)); }
+
+void Win32WindowSystem::redrawWindow(WindowHandle window) {
+  RedrawWindow(hwnd(window), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void Win32WindowSystem::bringToTopWithoutActivation(WindowHandle window) {
+  SetWindowPos(hwnd(window), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool Win32WindowSystem::isMinimised(WindowHandle window) { return IsIconic(hwnd(window)) != FALSE; }
+
+void Win32WindowSystem::paintIconCentred(WindowHandle window, int iconResource) {
+  if (!paintingDc_ || paintingWindow_ != hwnd(window)) return;
+  const int width = GetSystemMetrics(SM_CXICON);
+  const int height = GetSystemMetrics(SM_CYICON);
+  RECT client{};
+  GetClientRect(paintingWindow_, &client);
+  DrawIcon(paintingDc_, (client.right - width + 1) / 2, (client.bottom - height + 1) / 2,
+           loadIcon(iconResource, width));
+}
+
+IconHandle Win32WindowSystem::loadIcon(int iconResource) {
+  return reinterpret_cast<IconHandle>(loadIcon(iconResource, GetSystemMetrics(SM_CXICON)));
+}
 
 WindowHandle Win32WindowSystem::foregroundWindow() { return handle(GetForegroundWindow()); }
 

@@ -32,6 +32,11 @@ class Win32WindowSystem : public WindowSystem {
   void setCaption(WindowHandle window, const std::string& caption) override;
   void setWindowIcon(WindowHandle window, int iconResource) override;
   void setForegroundWindow(WindowHandle window) override;
+  void redrawWindow(WindowHandle window) override;
+  void bringToTopWithoutActivation(WindowHandle window) override;
+  bool isMinimised(WindowHandle window) override;
+  void paintIconCentred(WindowHandle window, int iconResource) override;
+  IconHandle loadIcon(int iconResource) override;
   WindowHandle foregroundWindow() override;
   // Sends the platform's message of that number.
   LParam sendMessage(WindowHandle window, MessageId message, WParam wParam, LParam lParam) override;
@@ -74,6 +79,9 @@ class Win32WindowSystem : public WindowSystem {
   bool translate(Dialog& dialog, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                  LRESULT& result);
   bool paintBackground(const Dialog& dialog, HWND window, HDC dc) const;
+  // A minimised window paints itself between BeginPaint and EndPaint; any
+  // other is left to the dialog manager.
+  LRESULT paint(WindowProcedure& procedure, HWND window);
   void forget(HWND window);
   bool notifyIcon(DWORD action, const TrayIcon& icon);
   // The shell restarted and lost every icon: add ours again.
@@ -86,4 +94,6 @@ class Win32WindowSystem : public WindowSystem {
   std::map<std::pair<HWND, int>, std::unique_ptr<Win32Control>> controls_;
   std::vector<TrayIcon> trayIcons_;
   std::vector<HDEVNOTIFY> notifications_;
+  HWND paintingWindow_ = nullptr;
+  HDC paintingDc_ = nullptr;  // while paintingWindow_ handles WM_PAINT
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/veldspan_resources.h"
 #include "platform/win32/win32_synthetic_input.h"
 #include "window_fixture.h"
 
@@ -48,6 +49,31 @@ TEST_F(WindowTest, ATimerFiresWithItsIdUntilKilled) {
   };
   EXPECT_EQ(windows.runModal(blank(), 0, probe), 7);
   EXPECT_EQ(windows.setTimer(0, 7, 20), 0u) << "no window";
+}
+
+TEST_F(WindowTest, AMinimisedWindowIsPaintedAtOnceAndOffersItsIconForDragging) {
+  const IconHandle icon = windows.loadIcon(IDR_MAINFRAME);
+  ASSERT_NE(icon, 0u);
+  EXPECT_EQ(windows.loadIcon(IDR_MAINFRAME), icon) << "loaded once for the program's life";
+  EXPECT_EQ(windows.loadIcon(4242), 0u) << "no such icon";
+  probe.answers[kMsgQueryDragIcon] = static_cast<LParam>(icon);
+  probe.answers[kMsgPaint] = 1;
+  probe.onMessage = [&](MessageId m, WParam, LParam) {
+    if (m == kMsgPaint) windows.paintIconCentred(probe.self, IDR_MAINFRAME);
+  };
+  probe.onInit = [&] {
+    windows.showWindow(probe.self, true);
+    EXPECT_FALSE(windows.isMinimised(probe.self));
+    ShowWindow(probe.hwnd(), SW_MINIMIZE);
+    EXPECT_TRUE(windows.isMinimised(probe.self));
+    const std::size_t before = probe.count(kMsgPaint);
+    windows.redrawWindow(probe.self);
+    EXPECT_GT(probe.count(kMsgPaint), before) << "painted before the call returned";
+    EXPECT_EQ(static_cast<IconHandle>(SendMessageW(probe.hwnd(), WM_QUERYDRAGICON, 0, 0)), icon);
+    windows.bringToTopWithoutActivation(probe.self);
+    postCommand(kIdOk);
+  };
+  EXPECT_EQ(windows.runModal(blank(), 0, probe), kIdOk);
 }
 
 TEST_F(WindowTest, TheHotKeyIsRegisteredOnceAndArrivesWhenPressed) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/win32/win32_window_system.h"
@@ -44,7 +45,8 @@ class Probe : public WindowProcedure {
     if (message == kMsgCommand && (commandId(wParam) == kIdOk || commandId(wParam) == kIdCancel)) {
       windows_.endDialog(window, commandId(wParam));
     }
-    return 0;
+    const auto answer = answers.find(message);
+    return answer == answers.end() ? 0 : answer->second;
   }
 
   std::size_t count(MessageId message) const {
@@ -58,6 +60,7 @@ class Probe : public WindowProcedure {
   std::vector<Heard> heard;
   std::function<void()> onInit;
   std::function<void(MessageId, WParam, LParam)> onMessage;
+  std::map<MessageId, LParam> answers;  // what the procedure answers, 0 otherwise
 
  private:
   WindowSystem& windows_;
