@@ -1,0 +1,120 @@
+#include "platform/x11/user_state_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// A program directory holding "kelvaro" and Start.png, and a state directory
+// not yet made.
+class UserStateFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kelvaro-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "bin");
+    put(root_ / "bin/Start.png", "shipped picture");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  UserStateFiles files(bool programDirWritable) {
+    return UserStateFiles((root_ / "bin/kelvaro").string(), (root_ / "state/kelvaro").string(),
+                          programDirWritable);
+  }
+  std::string program(const char* name) const { return (root_ / "bin" / name).string(); }
+  fs::path state(const char* name) const { return root_ / "state/kelvaro" / name; }
+
+  bool write(FileSystem& f, const std::string& path, const char* text) {
+    std::FILE* out = f.open(path, "wb");
+    if (!out) return false;
+    std::fputs(text, out);
+    return std::fclose(out) == 0;
+  }
+  std::string read(FileSystem& f, const std::string& path) {
+    std::FILE* in = f.open(path, "rb");
+    if (!in) return "(none)";
+    char buf[64] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, in);
+    std::fclose(in);
+    return std::string(buf, n);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(UserStateFilesTest, AReadOnlyProgramDirectoryKeepsWrittenFilesInTheStateDirectory) {
+  UserStateFiles f = files(false);
+  ASSERT_TRUE(write(f, program("saveParamFile"), "1,1,1"));
+  EXPECT_EQ(slurp(state("saveParamFile")), "1,1,1");
+  EXPECT_FALSE(fs::exists(program("saveParamFile")));
+  EXPECT_EQ((fs::status(root_ / "state/kelvaro").permissions() & fs::perms::all),
+            fs::perms::owner_all);
+  EXPECT_EQ(read(f, program("saveParamFile")), "1,1,1");
+  EXPECT_TRUE(f.exists(program("saveParamFile")));
+  EXPECT_EQ(read(f, program("Start.png")), "shipped picture") << "shipped files are still found";
+  EXPECT_EQ(f.modulePath(), program("kelvaro"));
+}
+
+TEST_F(UserStateFilesTest, RotationAndRemovalTouchOnlyTheStateDirectory) {
+  UserStateFiles f = files(false);
+  put(program("Veldspan.log"), "not ours");
+  ASSERT_TRUE(write(f, program("Veldspan.log"), "ours"));
+  ASSERT_TRUE(f.rename(program("Veldspan.log"), program("Veldspan.log.old")));
+  EXPECT_EQ(slurp(state("Veldspan.log.old")), "ours");
+  EXPECT_FALSE(f.rename(program("Start.png"), program("Veldspan.log.old"))) << "no replacing";
+  EXPECT_FALSE(f.remove(program("Start.png")));
+  EXPECT_TRUE(f.remove(program("Veldspan.log.old")));
+  EXPECT_FALSE(fs::exists(state("Veldspan.log.old")));
+  EXPECT_EQ(slurp(program("Start.png")), "shipped picture");
+  EXPECT_EQ(slurp(program("Veldspan.log")), "not ours");
+}
+
+TEST_F(UserStateFilesTest, AWritableProgramDirectoryAndOtherPlacesAreUsedAsTheyAre) {
+  UserStateFiles writable = files(true);
+  ASSERT_TRUE(write(writable, program("installFlag"), ""));
+  EXPECT_TRUE(fs::exists(program("installFlag")));
+  UserStateFiles readOnly = files(false);
+  const std::string elsewhere = (root_ / "elsewhere.txt").string();
+  ASSERT_TRUE(write(readOnly, elsewhere, "x"));
+  EXPECT_EQ(slurp(elsewhere), "x");
+  EXPECT_FALSE(fs::exists(root_ / "state"));
+}
+
+TEST(UserStateDirectoryTest, FollowsXdgStateHomeWhenAbsoluteElseHome) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/x/state", "/home/u", "/x/state/kelvaro"},
+      {"relative", "/home/u", "/home/u/.local/state/kelvaro"},
+      {nullptr, "/home/u", "/home/u/.local/state/kelvaro"},
+      {nullptr, nullptr, ""},
+  };
+  const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+  for (const Case& c : cases) {
+    c.xdg ? setenv("XDG_STATE_HOME", c.xdg, 1) : unsetenv("XDG_STATE_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(userStateDirectory(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+  }
+  setenv("HOME", savedHome.c_str(), 1);
+  unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
