@@ -1,8 +1,8 @@
 #include "install/install_dlg.h"
 
-#include "install/driver_installer.h"
 #include "install/install_dialog_template.h"
 #include "install/install_marker.h"
+#include "install/installation.h"
 #include "log/log.h"
 
 namespace {
@@ -43,7 +43,7 @@ void OVInstallDlg::OnBnClickedButton1() {
   if (next) next->setEnabled(false);
   if (close) close->setEnabled(false);
   if (!InstallMarkerPresent()) {
-    const ResultCode r = OV_installDriver();
+    const ResultCode r = RunInstallRoutine();
     // The window did not repaint while the installation ran.
     if (r != kOk) {
       LogError("%s:install driver failed error code(0x%.04x)\n", kName, r);

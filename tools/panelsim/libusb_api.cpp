@@ -63,7 +63,11 @@ usb_dev_handle* usb_open(struct usb_device* dev) {
   panelsim::Locked e;
   for (const auto& d : e->everPlugged) {
     if (&d->usb != dev) continue;
-    if (!d->plugged || d->openRefused) return nullptr;
+    // errno as libusb-compat leaves it: a device gone, a node without access rights.
+    if (!d->plugged || d->openRefused) {
+      errno = d->plugged ? EACCES : ENXIO;
+      return nullptr;
+    }
     ++d->openHandles;
     return new usb_dev_handle{d.get(), false};
   }

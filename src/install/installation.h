@@ -1,0 +1,17 @@
+#pragma once
+
+// What the install dialog's "下一步" runs: the driver installation by default;
+// a program for a system with no driver to install sets its own at start.
+
+#include "common/result_codes.h"
+
+using InstallRoutine = ResultCode (*)();
+
+// nullptr goes back to the driver installation.
+void SetInstallRoutine(InstallRoutine routine);
+ResultCode RunInstallRoutine();
+
+// Linux: no driver to install; the panel must open for this user. Tells the
+// user what stands in the way (no panel, or no access rights and how to grant
+// them) and returns kErrUsbNotOpen then, else 0.
+ResultCode OV_checkPanelAccess();
