@@ -1,0 +1,109 @@
+#include "platform/x11/udev_rule_installer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A root directory with /etc/udev/rules.d, and a reload that counts its runs.
+class UdevRuleInstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kelvaro-udev-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "etc/udev/rules.d");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  UdevRuleOutcome install(bool asRoot = true) {
+    return InstallUdevRule(root_.string(), asRoot, [this] {
+      ++reloads_;
+      return reloadAnswer_;
+    });
+  }
+  fs::path rule() const { return root_.string() + kUdevRulePath; }
+
+  fs::path root_;
+  int reloads_ = 0;
+  UdevReload reloadAnswer_ = UdevReload::Reloaded;
+};
+
+TEST_F(UdevRuleInstallerTest, WritesTheRuleForThePanelAndReloadsUdev) {
+  const UdevRuleOutcome out = install();
+  EXPECT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.message, "kelvaro: wrote " + rule().string() +
+                             " and reloaded the udev rules; plug the panel in again to use it");
+  const std::string text = slurp(rule());
+  EXPECT_NE(text.find("\nSUBSYSTEM==\"usb\", ATTR{idVendor}==\"0312\", "
+                      "ATTR{idProduct}==\"000a\", TAG+=\"uaccess\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(fs::status(rule()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  EXPECT_EQ(reloads_, 1);
+
+  const UdevRuleOutcome again = install();
+  EXPECT_TRUE(again.ok);
+  EXPECT_EQ(again.message, "kelvaro: " + rule().string() + " is already in place");
+  EXPECT_EQ(reloads_, 1);
+}
+
+TEST_F(UdevRuleInstallerTest, RefusesWhatItMustNotDo) {
+  EXPECT_FALSE(install(false).ok);
+  EXPECT_FALSE(fs::exists(rule())) << "nothing written without root";
+
+  std::ofstream(rule()) << "# the administrator's own\n";
+  const UdevRuleOutcome other = install();
+  EXPECT_FALSE(other.ok);
+  EXPECT_EQ(other.message, "kelvaro: " + rule().string() +
+                               " exists and is not the rule kelvaro writes; it is left as it is"
+                               " (remove it by hand to let kelvaro write its own)");
+  EXPECT_EQ(slurp(rule()), "# the administrator's own\n");
+
+  fs::remove_all(root_ / "etc/udev");
+  EXPECT_FALSE(install().ok);
+  EXPECT_EQ(reloads_, 0);
+}
+
+TEST_F(UdevRuleInstallerTest, AReloadThatFailsIsReportedAsAFailure) {
+  reloadAnswer_ = UdevReload::NoUdevadm;
+  EXPECT_TRUE(install().ok);
+  fs::remove(rule());
+  reloadAnswer_ = UdevReload::Failed;
+  const UdevRuleOutcome out = install();
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(fs::exists(rule())) << "the rule itself stays";
+}
+
+// The reload runs whatever udevadm the path holds: here a stand-in of ours.
+TEST_F(UdevRuleInstallerTest, ReloadTellsUdevadmsAbsenceAndFailureApart) {
+  const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+  fs::create_directories(root_ / "bin");
+  setenv("PATH", (root_ / "bin").c_str(), 1);
+  EXPECT_EQ(reloadUdevRules(), UdevReload::NoUdevadm);
+  for (const auto& [exitCode, expected] :
+       {std::pair{0, UdevReload::Reloaded}, std::pair{1, UdevReload::Failed}}) {
+    const fs::path udevadm = root_ / "bin/udevadm";
+    std::ofstream(udevadm) << "#!/bin/sh\n[ \"$*\" = \"control --reload-rules\" ] || exit 9\nexit "
+                           << exitCode << "\n";
+    fs::permissions(udevadm, fs::perms::owner_all);
+    EXPECT_EQ(reloadUdevRules(), expected) << exitCode;
+  }
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
+}  // namespace
