@@ -1,0 +1,25 @@
+#include "platform/x11/randr_monitors.h"
+
+#include <xcb/randr.h>
+
+#include <string>
+
+#include "platform/x11/xcb_reply.h"
+
+bool findMonitor(xcb_connection_t* c, xcb_window_t root, std::string_view name, MonitorRegion& out) {
+  const std::string text(name);
+  // Only an existing atom can name a monitor: asking must not create one.
+  const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(text.size()), text.c_str()), nullptr));
+  if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+  const XcbReply<xcb_randr_get_monitors_reply_t> monitors(
+      xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+  if (!monitors) return false;
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+       xcb_randr_monitor_info_next(&it)) {
+    if (it.data->name != atom->atom) continue;
+    out = {it.data->x, it.data->y, it.data->width, it.data->height};
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The desktop's RandR monitors: every enabled output has one under its own
+// name, and the extension display is one we add. A monitor's rectangle is the
+// part of the root window a display shows.
+
+#include <xcb/xcb.h>
+
+#include <string_view>
+
+struct MonitorRegion {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The active monitor named `name`; false when there is none.
+bool findMonitor(xcb_connection_t* c, xcb_window_t root, std::string_view name, MonitorRegion& out);

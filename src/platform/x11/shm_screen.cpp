@@ -1,0 +1,230 @@
+#include "platform/x11/shm_screen.h"
+
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/x11/xcb_reply.h"
+
+namespace {
+
+constexpr std::uint32_t kAllPlanes = ~std::uint32_t{0};
+constexpr std::uint32_t kRedMask = 0x00FF0000;
+constexpr std::uint32_t kGreenMask = 0x0000FF00;
+constexpr std::uint32_t kBlueMask = 0x000000FF;
+constexpr std::uint32_t kRgb = kRedMask | kGreenMask | kBlueMask;
+constexpr int kBitsPerPixel = 32;
+
+const xcb_visualtype_t* rootVisual(const xcb_screen_t* s) {
+  for (auto d = xcb_screen_allowed_depths_iterator(s); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id == s->root_visual) return v.data;
+    }
+  }
+  return nullptr;
+}
+
+int bitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+    if (f.data->depth == depth) return f.data->bits_per_pixel;
+  }
+  return 0;
+}
+
+bool hasExtension(xcb_connection_t* c, xcb_extension_t* extension) {
+  const xcb_query_extension_reply_t* e = xcb_get_extension_data(c, extension);
+  return e && e->present;
+}
+
+}  // namespace
+
+ShmScreen::ShmScreen(const char* displayName, Transfer transfer) : x_(displayName) {
+  if (!x_.ok()) {
+    error_ = x_.error();
+    return;
+  }
+  error_ = checkFormat();
+  xcb_connection_t* c = x_.get();
+  if (transfer == Transfer::SharedMemoryWhereAvailable && hasExtension(c, &xcb_shm_id)) {
+    shm_ = XcbReply<xcb_shm_query_version_reply_t>(
+               xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr)) != nullptr;
+  }
+  if (hasExtension(c, &xcb_xfixes_id)) {
+    // XFixes answers only a client that has said which version it speaks.
+    xfixes_ = XcbReply<xcb_xfixes_query_version_reply_t>(xcb_xfixes_query_version_reply(
+                  c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+                  nullptr)) != nullptr;
+  }
+}
+
+ShmScreen::~ShmScreen() = default;
+
+std::string ShmScreen::checkFormat() const {
+  const xcb_screen_t* s = x_.screen();
+  const xcb_visualtype_t* v = rootVisual(s);
+  const int depth = s->root_depth;
+  if ((depth != 24 && depth != 32) || !v || v->_class != XCB_VISUAL_CLASS_TRUE_COLOR ||
+      v->red_mask != kRedMask || v->green_mask != kGreenMask || v->blue_mask != kBlueMask ||
+      bitsPerPixel(xcb_get_setup(x_.get()), s->root_depth) != kBitsPerPixel) {
+    return "the X display's screen is depth " + std::to_string(depth) +
+           " in a format not handled: only 24-bit true colour (8 bits each of red, green, blue in "
+           "32-bit pixels) is";
+  }
+  if (xcb_get_setup(x_.get())->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+    return "the X display sends pixels most significant byte first, which is not handled";
+  }
+  return {};
+}
+
+ScreenObject ShmScreen::openDisplay(std::string_view deviceName) {
+  MonitorRegion r;
+  if (!ok() || !findMonitor(x_.get(), x_.root(), deviceName, r)) return 0;
+  displays_[next_] = r;
+  return next_++;
+}
+
+std::unique_ptr<ShmSegment> ShmScreen::segment(std::size_t bytes) {
+  if (spare_ && spare_->size() >= bytes) return std::move(spare_);
+  auto s = std::make_unique<ShmSegment>(x_.get(), bytes);
+  if (s->ok()) return s;
+  // The server cannot reach our memory (it runs elsewhere): copies go over
+  // the connection from now on.
+  shm_ = false;
+  spare_.reset();
+  return nullptr;
+}
+
+ScreenObject ShmScreen::createBitmap(ScreenObject display, int width, int height) {
+  if (!displays_.contains(display) || width <= 0 || height <= 0) return 0;
+  Bitmap b;
+  b.width = width;
+  b.height = height;
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  if (shm_) b.shm = segment(count * sizeof(std::uint32_t));
+  if (b.shm) {
+    b.data = reinterpret_cast<std::uint32_t*>(b.shm->data());
+    b.stale = true;
+  } else {
+    b.plain.assign(count, 0);
+    b.data = b.plain.data();
+  }
+  bitmaps_[next_] = std::move(b);
+  return next_++;
+}
+
+bool ShmScreen::copyThroughSegment(const MonitorRegion& r, Bitmap& b) {
+  xcb_connection_t* c = x_.get();
+  const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+      c,
+      xcb_shm_get_image(c, x_.root(), static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
+                        static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(r.height),
+                        kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP, b.shm->serverSeg(), 0),
+      nullptr));
+  return reply && reply->size == static_cast<std::uint32_t>(r.width) * r.height * sizeof(std::uint32_t);
+}
+
+bool ShmScreen::copyThroughConnection(const MonitorRegion& r, Bitmap& b) {
+  xcb_connection_t* c = x_.get();
+  const XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x_.root(), static_cast<std::int16_t>(r.x),
+                    static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(r.width),
+                    static_cast<std::uint16_t>(r.height), kAllPlanes),
+      nullptr));
+  const std::size_t rowBytes = static_cast<std::size_t>(r.width) * sizeof(std::uint32_t);
+  if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) != rowBytes * r.height) {
+    return false;
+  }
+  const std::uint8_t* src = xcb_get_image_data(reply.get());
+  for (int y = 0; y < r.height; ++y) {
+    std::memcpy(b.data + static_cast<std::size_t>(y) * b.width, src + y * rowBytes, rowBytes);
+  }
+  return true;
+}
+
+ShmScreen::Bitmap* ShmScreen::bitmap(ScreenObject handle) {
+  const auto it = bitmaps_.find(handle);
+  if (it == bitmaps_.end()) return nullptr;
+  Bitmap& b = it->second;
+  if (b.stale) std::fill_n(b.data, static_cast<std::size_t>(b.width) * b.height, 0u);
+  b.stale = false;
+  return &b;
+}
+
+bool ShmScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
+  const auto d = displays_.find(display);
+  const auto it = bitmaps_.find(bitmap);
+  if (d == displays_.end() || it == bitmaps_.end()) return false;
+  Bitmap& b = it->second;
+  MonitorRegion r = d->second;
+  r.width = std::min(r.width, b.width);
+  r.height = std::min(r.height, b.height);
+  if (r.width <= 0 || r.height <= 0) return false;
+  if (r.width == b.width && r.height == b.height) b.stale = false;
+  this->bitmap(bitmap);  // clears what the copy leaves
+  // The server writes rows of the copied width back to back: straight into
+  // the bitmap only when that is the bitmap's own width.
+  if (b.shm && r.width == b.width) return copyThroughSegment(r, b);
+  return copyThroughConnection(r, b);
+}
+
+BitmapPixels ShmScreen::pixels(ScreenObject handle) {
+  Bitmap* found = bitmap(handle);
+  if (!found) return {};
+  Bitmap& b = *found;
+  // A depth-32 root carries alpha in the top byte; ours is always zero.
+  std::uint32_t* end = b.data + static_cast<std::size_t>(b.width) * b.height;
+  for (std::uint32_t* p = b.data; p != end; ++p) *p &= kRgb;
+  return {b.data, b.width, b.height};
+}
+
+int ShmScreen::retrieve(ScreenObject handle, const PictureDescription& picture, int firstLine,
+                        int lines, std::span<std::uint8_t> dest) {
+  const Bitmap* found = bitmap(handle);
+  if (!found || picture.width <= 0 || picture.height <= 0 || firstLine < 0 ||
+      lines <= 0 || firstLine >= picture.height)
+    return 0;
+  const Bitmap& b = *found;
+  const int n = std::min(lines, picture.height - firstLine);
+  const std::size_t stride = pictureStride(picture.width);
+  if (static_cast<std::size_t>(n) * stride > dest.size()) return 0;
+  // Picture and bitmap align at their top-left corners; the rest is black.
+  const int w = std::min(picture.width, b.width);
+  int covered = 0;
+  for (int i = 0; i < n; ++i) {
+    std::uint8_t* row = dest.data() + static_cast<std::size_t>(i) * stride;
+    const int fromTop = picture.height - 1 - (firstLine + i);
+    if (fromTop >= b.height) {
+      std::fill(row, row + stride, std::uint8_t{0});
+      continue;
+    }
+    ++covered;
+    const std::uint32_t* src = b.data + static_cast<std::size_t>(fromTop) * b.width;
+    for (int x = 0; x < w; ++x) {
+      row[x * 3 + 0] = static_cast<std::uint8_t>(src[x]);
+      row[x * 3 + 1] = static_cast<std::uint8_t>(src[x] >> 8);
+      row[x * 3 + 2] = static_cast<std::uint8_t>(src[x] >> 16);
+    }
+    std::fill(row + static_cast<std::size_t>(w) * 3, row + stride, std::uint8_t{0});
+  }
+  return covered;
+}
+
+void ShmScreen::release(ScreenObject object) {
+  if (displays_.erase(object) != 0) return;
+  const auto it = bitmaps_.find(object);
+  if (it == bitmaps_.end()) return;
+  std::unique_ptr<ShmSegment>& shm = it->second.shm;
+  if (shm && (!spare_ || shm->size() > spare_->size())) spare_ = std::move(shm);
+  bitmaps_.erase(it);
+}
+
+Point ShmScreen::cursorPosition() {
+  if (!x_.ok()) return {};
+  xcb_connection_t* c = x_.get();
+  const XcbReply<xcb_query_pointer_reply_t> reply(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+  if (!reply) return {};
+  return {reply->root_x, reply->root_y};
+}

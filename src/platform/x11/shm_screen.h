@@ -1,0 +1,78 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/x11/randr_monitors.h"
+#include "platform/x11/shm_segment.h"
+#include "platform/x11/xcb_connection.h"
+
+// Screen copies from the root window of an X display: a display is the
+// rectangle of a RandR monitor (an output, or the extension display), a copy
+// is the server writing that rectangle into a shared memory bitmap (MIT-SHM),
+// or sending it over the connection where shared memory cannot be had. Only
+// 24-bit true colour roots (depth 24 or 32, 8 bits a channel, 32 bits a pixel,
+// least significant byte first) are handled; others are refused at start.
+// The cursor comes from XFixes. One thread at a time.
+class ShmScreen : public Screen {
+ public:
+  enum class Transfer { SharedMemoryWhereAvailable, Connection };
+
+  explicit ShmScreen(const char* displayName = nullptr,
+                     Transfer transfer = Transfer::SharedMemoryWhereAvailable);
+  ~ShmScreen() override;
+
+  // False when the display cannot be reached or its pixels are not handled;
+  // error() then says why.
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  // True while copies go through shared memory.
+  bool sharedMemory() const { return shm_; }
+
+  ScreenObject openDisplay(std::string_view deviceName) override;
+  ScreenObject createBitmap(ScreenObject display, int width, int height) override;
+  bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
+  BitmapPixels pixels(ScreenObject bitmap) override;
+  int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine, int lines,
+               std::span<std::uint8_t> dest) override;
+  void release(ScreenObject object) override;
+  Point cursorPosition() override;
+  bool currentCursor(CursorImage& out) override;
+
+  // Objects made and not yet released.
+  std::size_t liveObjects() const { return displays_.size() + bitmaps_.size(); }
+
+ private:
+  struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<ShmSegment> shm;
+    std::vector<std::uint32_t> plain;
+    std::uint32_t* data = nullptr;
+    // Holds a former bitmap's pixels, cleared only when something would see
+    // them: a copy of the whole display needs no clearing first.
+    bool stale = false;
+  };
+  // The bitmap, cleared if stale; null for no bitmap.
+  Bitmap* bitmap(ScreenObject handle);
+  std::string checkFormat() const;
+  // A segment for `bytes`: the one kept from a released bitmap when it is
+  // large enough, else a new one; null when shared memory fails.
+  std::unique_ptr<ShmSegment> segment(std::size_t bytes);
+  bool copyThroughSegment(const MonitorRegion& r, Bitmap& b);
+  bool copyThroughConnection(const MonitorRegion& r, Bitmap& b);
+
+  XcbConnection x_;
+  std::string error_;
+  bool shm_ = false;
+  bool xfixes_ = false;
+  std::map<ScreenObject, MonitorRegion> displays_;
+  std::map<ScreenObject, Bitmap> bitmaps_;
+  // The segment of the last released bitmap: the capture makes a bitmap of
+  // the same size every frame, and a new segment would be new pages each time.
+  std::unique_ptr<ShmSegment> spare_;
+  ScreenObject next_ = 1;
+};
