@@ -1,0 +1,51 @@
+#include "platform/x11/x11_platform.h"
+
+#include "platform/posix/kernel_system_info.h"
+#include "platform/posix/png_decoder.h"
+#include "platform/posix/posix_threads.h"
+#include "platform/posix/real_clock.h"
+#include "platform/posix/real_files.h"
+#include "platform/x11/no_driver_setup_services.h"
+#include "platform/x11/shm_screen.h"
+#include "platform/x11/user_state_files.h"
+
+namespace {
+
+std::unique_ptr<FileSystem> programFiles() {
+  std::string module = RealFiles().modulePath();
+  const std::string directory = module.substr(0, module.rfind('/'));
+  return std::make_unique<UserStateFiles>(std::move(module), userStateDirectory(),
+                                          directoryWritable(directory));
+}
+
+}  // namespace
+
+X11Platform::X11Platform()
+    : clock_(std::make_unique<RealClock>()),
+      files_(programFiles()),
+      system_(std::make_unique<KernelSystemInfo>()),
+      images_(std::make_unique<PngDecoder>()),
+      setup_(std::make_unique<NoDriverSetupServices>()),
+      threads_(std::make_unique<PosixThreads>()) {
+  auto screen = std::make_unique<ShmScreen>();
+  if (!screen->ok()) error_ = screen->error();
+  screen_ = std::move(screen);
+  ports_.clock = clock_.get();
+  ports_.files = files_.get();
+  ports_.system = system_.get();
+  ports_.images = images_.get();
+  ports_.displays = displays_.get();
+  ports_.screen = screen_.get();
+  ports_.registry = registry_.get();
+  ports_.setup = setup_.get();
+  ports_.ui = ui_.get();
+  ports_.windows = windows_.get();
+  ports_.input = input_.get();
+  ports_.threads = threads_.get();
+  installPlatform(&ports_);
+}
+
+X11Platform::~X11Platform() {
+  threads_.reset();
+  installPlatform(nullptr);
+}
