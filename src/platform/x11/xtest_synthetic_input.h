@@ -1,0 +1,29 @@
+#pragma once
+
+// Keys made up through XTest, which the server treats as typed on its
+// keyboard. Any thread: the connection is this object's own, used under a lock.
+
+#include <xcb/xcb_keysyms.h>
+
+#include <memory>
+#include <mutex>
+
+#include "platform/synthetic_input.h"
+#include "platform/x11/xcb_connection.h"
+
+class XtestSyntheticInput : public SyntheticInput {
+ public:
+  explicit XtestSyntheticInput(const char* displayName = nullptr);
+  ~XtestSyntheticInput() override;
+
+  // False when there is no X server.
+  bool ok() const { return x_.ok(); }
+
+  // A key no key of the keyboard types is not sent.
+  void sendKey(std::uint32_t virtualKey, bool keyUp) override;
+
+ private:
+  std::mutex mutex_;
+  XcbConnection x_;
+  xcb_key_symbols_t* symbols_ = nullptr;
+};
