@@ -7,7 +7,9 @@
 #include "platform/posix/real_files.h"
 #include "platform/x11/no_driver_setup_services.h"
 #include "platform/x11/shm_screen.h"
+#include "platform/x11/qt_user_interface.h"
 #include "platform/x11/user_state_files.h"
+#include "platform/x11/xtest_synthetic_input.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ X11Platform::X11Platform()
       system_(std::make_unique<KernelSystemInfo>()),
       images_(std::make_unique<PngDecoder>()),
       setup_(std::make_unique<NoDriverSetupServices>()),
+      ui_(std::make_unique<QtUserInterface>(*clock_)),
+      input_(std::make_unique<XtestSyntheticInput>()),
       threads_(std::make_unique<PosixThreads>()) {
   auto screen = std::make_unique<ShmScreen>();
   if (!screen->ok()) error_ = screen->error();
