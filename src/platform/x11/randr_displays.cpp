@@ -1,0 +1,446 @@
+#include "platform/x11/randr_displays.h"
+
+#include <sys/uio.h>
+#include <xcb/randr.h>
+#include <xcb/xcbext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "displaycfg/display_devices.h"
+#include "install/driver_installer.h"
+#include "platform/x11/xcb_reply.h"
+
+namespace {
+
+constexpr std::uint32_t kModeFields = DisplayMode::kBitsPerPel | DisplayMode::kPelsWidth |
+                                      DisplayMode::kPelsHeight | DisplayMode::kDisplayFrequency;
+constexpr std::uint32_t kSizeFields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
+constexpr const char* kOutputString = "RandR output";
+// The panel's picture sizes, which the extension display takes.
+constexpr std::pair<int, int> kPanelSizes[] = {{800, 600}, {600, 800}, {1600, 1200}, {1200, 1600}};
+// Monitors are RandR 1.5.
+constexpr std::uint32_t kRandrMajor = 1;
+constexpr std::uint32_t kRandrMinor = 5;
+
+template <std::size_t N>
+void copyField(char (&field)[N], const std::string& text) {
+  const std::size_t n = std::min(text.size(), N - 1);
+  text.copy(field, n);
+  field[n] = '\0';
+}
+
+std::uint32_t refreshOf(const xcb_randr_mode_info_t& m) {
+  const std::uint64_t dots = std::uint64_t{m.htotal} * m.vtotal;
+  return dots == 0 ? 0 : static_cast<std::uint32_t>((m.dot_clock + dots / 2) / dots);
+}
+
+// The fields set in `change` replace those of `base`; a depth or frequency of
+// 0 asks for none in particular.
+DisplayMode merged(DisplayMode base, const DisplayMode& change) {
+  const std::uint32_t f = change.fields;
+  if (f & DisplayMode::kPosition) {
+    base.positionX = change.positionX;
+    base.positionY = change.positionY;
+  }
+  if ((f & DisplayMode::kBitsPerPel) && change.bitsPerPel != 0) base.bitsPerPel = change.bitsPerPel;
+  if (f & DisplayMode::kPelsWidth) base.pelsWidth = change.pelsWidth;
+  if (f & DisplayMode::kPelsHeight) base.pelsHeight = change.pelsHeight;
+  if ((f & DisplayMode::kDisplayFrequency) && change.displayFrequency != 0)
+    base.displayFrequency = change.displayFrequency;
+  base.fields |= f;
+  return base;
+}
+
+// SetMonitor as the protocol lays it out: libxcb 1.15's own request builder
+// miscounts its parts and aborts.
+struct SetMonitorRequest {
+  std::uint8_t majorOpcode;
+  std::uint8_t minorOpcode;
+  std::uint16_t length;
+  xcb_window_t window;
+  xcb_randr_monitor_info_t info;  // with no outputs
+};
+static_assert(sizeof(SetMonitorRequest) == 32);
+
+xcb_void_cookie_t setMonitorChecked(xcb_connection_t* c, xcb_window_t root,
+                                    const xcb_randr_monitor_info_t& info) {
+  static const xcb_protocol_request_t kRequest = {1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+  SetMonitorRequest request{};  // opcode and length are filled in by xcb
+  request.window = root;
+  request.info = info;
+  iovec parts[3];  // xcb_send_request uses the two before the request
+  parts[2].iov_base = &request;
+  parts[2].iov_len = sizeof request;
+  return {xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &kRequest)};
+}
+
+bool sameSettings(const DisplayMode& a, const DisplayMode& b) {
+  return a.positionX == b.positionX && a.positionY == b.positionY && a.pelsWidth == b.pelsWidth &&
+         a.pelsHeight == b.pelsHeight;
+}
+
+}  // namespace
+
+RandrDisplays::RandrDisplays(const char* displayName) : x_(displayName) {
+  if (!x_.ok()) {
+    error_ = x_.error();
+    return;
+  }
+  xcb_connection_t* c = x_.get();
+  const XcbReply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
+      c, xcb_randr_query_version(c, kRandrMajor, kRandrMinor), nullptr));
+  if (!version || version->major_version < kRandrMajor ||
+      (version->major_version == kRandrMajor && version->minor_version < kRandrMinor)) {
+    error_ = "the X display has no RandR 1.5, which the extension display needs";
+    return;
+  }
+  for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f)) {
+    if (f.data->depth == x_.screen()->root_depth) bitsPerPixel_ = f.data->bits_per_pixel;
+  }
+  // What the desktop is at start is what the global apply returns to.
+  for (const Device& d : readDevices()) stored(d);
+}
+
+RandrDisplays::~RandrDisplays() {
+  if (!ok()) return;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  Device* ext = find(devices, kExtensionName);
+  if (ext && ext->current.attached) apply(devices, *ext, Settings{}, false);
+}
+
+std::vector<RandrDisplays::Output> RandrDisplays::readOutputs() const {
+  std::vector<Output> outputs;
+  xcb_connection_t* c = x_.get();
+  const XcbReply<xcb_randr_get_screen_resources_current_reply_t> res(
+      xcb_randr_get_screen_resources_current_reply(
+          c, xcb_randr_get_screen_resources_current(c, x_.root()), nullptr));
+  if (!res) return outputs;
+  const XcbReply<xcb_randr_get_output_primary_reply_t> primary(
+      xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, x_.root()), nullptr));
+  const xcb_randr_mode_info_t* modeInfos = xcb_randr_get_screen_resources_current_modes(res.get());
+  const int modeCount = xcb_randr_get_screen_resources_current_modes_length(res.get());
+  const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(res.get());
+  for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(res.get()); ++i) {
+    const XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+        c, xcb_randr_get_output_info(c, ids[i], res->config_timestamp), nullptr));
+    if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED) continue;
+    Output o;
+    o.id = ids[i];
+    o.name.assign(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                  xcb_randr_get_output_info_name_length(info.get()));
+    o.primary = primary && primary->output == ids[i];
+    const xcb_randr_mode_t* modes = xcb_randr_get_output_info_modes(info.get());
+    for (int m = 0; m < xcb_randr_get_output_info_modes_length(info.get()); ++m) {
+      for (int k = 0; k < modeCount; ++k) {
+        if (modeInfos[k].id != modes[m]) continue;
+        o.modes.push_back({modeInfos[k].id, modeInfos[k].width, modeInfos[k].height, refreshOf(modeInfos[k])});
+      }
+    }
+    if (info->crtc != XCB_NONE) {
+      const XcbReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+          c, xcb_randr_get_crtc_info(c, info->crtc, res->config_timestamp), nullptr));
+      if (crtc && crtc->mode != XCB_NONE) {
+        o.crtc = info->crtc;
+        o.configTime = res->config_timestamp;
+        o.place = {crtc->x, crtc->y, crtc->width, crtc->height};
+        o.modeId = crtc->mode;
+        o.rotation = crtc->rotation;
+      }
+    }
+    outputs.push_back(std::move(o));
+  }
+  // Without a primary output the server treats the first one on the desktop as it.
+  if (std::none_of(outputs.begin(), outputs.end(), [](const Output& o) { return o.primary; })) {
+    const auto first = std::find_if(outputs.begin(), outputs.end(), [](const Output& o) { return o.crtc != 0; });
+    if (first != outputs.end()) first->primary = true;
+  }
+  return outputs;
+}
+
+std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
+  std::vector<Device> devices;
+  for (const Output& o : readOutputs()) {
+    Device d;
+    d.name = o.name;
+    d.primary = o.primary;
+    std::uint32_t frequency = 0;
+    for (const Mode& m : o.modes) {
+      DisplayMode mode;
+      mode.fields = kModeFields;
+      mode.bitsPerPel = bitsPerPixel_;
+      mode.pelsWidth = static_cast<std::uint32_t>(m.width);
+      mode.pelsHeight = static_cast<std::uint32_t>(m.height);
+      mode.displayFrequency = m.frequency;
+      d.modes.push_back(mode);
+      if (m.id == o.modeId) frequency = m.frequency;
+    }
+    d.current.attached = o.crtc != 0;
+    d.current.mode.fields = DisplayMode::kPosition | kModeFields;
+    d.current.mode.bitsPerPel = bitsPerPixel_;
+    if (d.current.attached) {
+      d.current.mode.positionX = o.place.x;
+      d.current.mode.positionY = o.place.y;
+      d.current.mode.pelsWidth = static_cast<std::uint32_t>(o.place.width);
+      d.current.mode.pelsHeight = static_cast<std::uint32_t>(o.place.height);
+      d.current.mode.displayFrequency = frequency;
+    }
+    devices.push_back(std::move(d));
+  }
+  Device ext;
+  ext.name = kExtensionName;
+  ext.extension = true;
+  for (auto [w, h] : kPanelSizes) {
+    DisplayMode mode;
+    mode.fields = kModeFields;
+    mode.bitsPerPel = bitsPerPixel_;
+    mode.pelsWidth = static_cast<std::uint32_t>(w);
+    mode.pelsHeight = static_cast<std::uint32_t>(h);
+    ext.modes.push_back(mode);
+  }
+  MonitorRegion r;
+  ext.current.attached = findMonitor(x_.get(), x_.root(), kExtensionName, r);
+  ext.current.mode.fields = DisplayMode::kPosition | kModeFields;
+  ext.current.mode.bitsPerPel = bitsPerPixel_;
+  if (ext.current.attached) {
+    ext.current.mode.positionX = r.x;
+    ext.current.mode.positionY = r.y;
+    ext.current.mode.pelsWidth = static_cast<std::uint32_t>(r.width);
+    ext.current.mode.pelsHeight = static_cast<std::uint32_t>(r.height);
+  }
+  devices.push_back(std::move(ext));
+  return devices;
+}
+
+RandrDisplays::Device* RandrDisplays::find(std::vector<Device>& devices, std::string_view name) const {
+  for (Device& d : devices) {
+    if (d.name == name) return &d;
+  }
+  return nullptr;
+}
+
+RandrDisplays::Settings& RandrDisplays::stored(const Device& d) {
+  // A device first seen is stored as it is.
+  return stored_.try_emplace(d.name, d.current).first->second;
+}
+
+bool RandrDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
+  if (!ok()) return false;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  if (index >= devices.size()) return false;
+  const Device& d = devices[index];
+  out = {};
+  copyField(out.name, d.name);
+  copyField(out.deviceString, d.extension ? kMirrorDeviceString : kOutputString);
+  copyField(out.deviceId, d.extension ? kVirtualDisplayHardwareId : "");
+  out.primary = d.primary;
+  out.attached = d.current.attached;
+  return true;
+}
+
+bool RandrDisplays::currentMode(std::string_view device, DisplayMode& out) {
+  if (!ok()) return false;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  const Device* d = find(devices, device);
+  if (!d || !d->current.attached) return false;
+  out = d->current.mode;
+  return true;
+}
+
+bool RandrDisplays::enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) {
+  if (!ok()) return false;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  const Device* d = find(devices, device);
+  if (!d || index >= d->modes.size()) return false;
+  out = d->modes[index];
+  return true;
+}
+
+DisplayChangeResult RandrDisplays::changeDevice(std::string_view device, const DisplayMode& mode,
+                                                std::uint32_t flags) {
+  if (!ok()) return kDisplayChangeFailed;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  Device* d = find(devices, device);
+  if (!d) return kDisplayChangeBadParam;
+  return change(devices, *d, mode, flags);
+}
+
+DisplayChangeResult RandrDisplays::changePrimary(const DisplayMode& mode) {
+  if (!ok()) return kDisplayChangeFailed;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  for (Device& d : devices) {
+    if (d.primary) return change(devices, d, mode, 0);
+  }
+  return kDisplayChangeBadParam;
+}
+
+DisplayChangeResult RandrDisplays::applyStored() {
+  if (!ok()) return kDisplayChangeFailed;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  DisplayChangeResult result = kDisplayChangeSuccessful;
+  for (Device& d : devices) {
+    const DisplayChangeResult r = apply(devices, d, stored(d), false);
+    if (result == kDisplayChangeSuccessful) result = r;
+  }
+  return result;
+}
+
+ScreenSize RandrDisplays::primarySize() {
+  if (!ok()) return {};
+  std::lock_guard lock(mutex_);
+  for (const Device& d : readDevices()) {
+    if (d.primary && d.current.attached) {
+      return {static_cast<int>(d.current.mode.pelsWidth), static_cast<int>(d.current.mode.pelsHeight)};
+    }
+  }
+  return {};
+}
+
+DisplayChangeResult RandrDisplays::change(std::vector<Device>& devices, Device& dev,
+                                          const DisplayMode& mode, std::uint32_t flags) {
+  const bool store = flags & kChangeUpdateRegistry;
+  if ((flags & kChangeNoReset) && !store) return kDisplayChangeBadFlags;
+  const Settings& base = store ? stored(dev) : dev.current;
+  Settings target{true, merged(base.mode, mode)};
+  if ((mode.fields & kSizeFields) == kSizeFields && mode.pelsWidth == 0 && mode.pelsHeight == 0) {
+    if (dev.primary) return kDisplayChangeFailed;  // the primary cannot leave the desktop
+    target.attached = false;
+    target.mode.pelsWidth = target.mode.pelsHeight = 0;
+  } else {
+    const bool anyFrequency = !(mode.fields & DisplayMode::kDisplayFrequency) || mode.displayFrequency == 0;
+    const auto offered = std::find_if(dev.modes.begin(), dev.modes.end(), [&](const DisplayMode& o) {
+      return o.pelsWidth == target.mode.pelsWidth && o.pelsHeight == target.mode.pelsHeight &&
+             (target.mode.bitsPerPel == 0 || o.bitsPerPel == target.mode.bitsPerPel) &&
+             (anyFrequency || o.displayFrequency == mode.displayFrequency);
+    });
+    if (offered == dev.modes.end()) return kDisplayChangeBadMode;
+    target.mode.bitsPerPel = offered->bitsPerPel;
+    target.mode.displayFrequency = offered->displayFrequency;
+  }
+  if (dev.primary) target.mode.positionX = target.mode.positionY = 0;
+  if (store) stored_[dev.name] = target;
+  if (flags & kChangeNoReset) return kDisplayChangeSuccessful;
+  return apply(devices, dev, target, flags & kChangeReset);
+}
+
+DisplayChangeResult RandrDisplays::apply(std::vector<Device>& devices, Device& dev, const Settings& s,
+                                         bool force) {
+  const bool same = dev.current.attached == s.attached &&
+                    (!s.attached || sameSettings(dev.current.mode, s.mode));
+  if (same && !force) return kDisplayChangeSuccessful;
+  const Settings before = dev.current;
+  dev.current = s;
+  if (!fitScreen(devices, true)) {
+    dev.current = before;
+    return kDisplayChangeFailed;
+  }
+  const DisplayChangeResult result = dev.extension ? placeExtension(s) : placeOutput(dev.name, s);
+  if (result != kDisplayChangeSuccessful) dev.current = before;
+  fitScreen(devices, false);
+  return result;
+}
+
+DisplayChangeResult RandrDisplays::placeOutput(const std::string& name, const Settings& s) {
+  if (!s.attached) return kDisplayChangeFailed;  // real outputs stay on the desktop
+  for (const Output& o : readOutputs()) {
+    if (o.name != name) continue;
+    if (o.crtc == 0) return kDisplayChangeFailed;
+    const auto mode = std::find_if(o.modes.begin(), o.modes.end(), [&](const Mode& m) {
+      return m.width == static_cast<int>(s.mode.pelsWidth) &&
+             m.height == static_cast<int>(s.mode.pelsHeight) &&
+             (s.mode.displayFrequency == 0 || m.frequency == s.mode.displayFrequency);
+    });
+    if (mode == o.modes.end()) return kDisplayChangeBadMode;
+    xcb_connection_t* c = x_.get();
+    const xcb_randr_output_t output = o.id;
+    const XcbReply<xcb_randr_set_crtc_config_reply_t> reply(xcb_randr_set_crtc_config_reply(
+        c,
+        xcb_randr_set_crtc_config(c, o.crtc, XCB_CURRENT_TIME, o.configTime,
+                                  static_cast<std::int16_t>(s.mode.positionX),
+                                  static_cast<std::int16_t>(s.mode.positionY), mode->id, o.rotation, 1,
+                                  &output),
+        nullptr));
+    return reply && reply->status == XCB_RANDR_SET_CONFIG_SUCCESS ? kDisplayChangeSuccessful
+                                                                  : kDisplayChangeFailed;
+  }
+  return kDisplayChangeBadParam;
+}
+
+DisplayChangeResult RandrDisplays::placeExtension(const Settings& s) {
+  xcb_connection_t* c = x_.get();
+  const std::uint32_t atom = extensionAtom();
+  if (atom == XCB_ATOM_NONE) return kDisplayChangeFailed;
+  // The server adds no monitor under a name it has: a new place or size
+  // takes the old monitor away first.
+  MonitorRegion old;
+  if (findMonitor(c, x_.root(), kExtensionName, old)) {
+    const XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_randr_delete_monitor_checked(c, x_.root(), atom)));
+    if (error) return kDisplayChangeFailed;
+  }
+  if (!s.attached) return kDisplayChangeSuccessful;
+  // A monitor of no output: the area of the screen that no CRTC shows, which
+  // the desktop extends onto and the capture reads.
+  xcb_randr_monitor_info_t info{};
+  info.name = atom;
+  info.x = static_cast<std::int16_t>(s.mode.positionX);
+  info.y = static_cast<std::int16_t>(s.mode.positionY);
+  info.width = static_cast<std::uint16_t>(s.mode.pelsWidth);
+  info.height = static_cast<std::uint16_t>(s.mode.pelsHeight);
+  info.width_in_millimeters = millimetres(info.width, true);
+  info.height_in_millimeters = millimetres(info.height, false);
+  const XcbReply<xcb_generic_error_t> error(
+      xcb_request_check(c, setMonitorChecked(c, x_.root(), info)));
+  return error ? kDisplayChangeFailed : kDisplayChangeSuccessful;
+}
+
+std::uint32_t RandrDisplays::millimetres(int pixels, bool wide) const {
+  const xcb_screen_t* s = x_.screen();
+  const int px = wide ? s->width_in_pixels : s->height_in_pixels;
+  const int mm = wide ? s->width_in_millimeters : s->height_in_millimeters;
+  return px == 0 ? 0 : static_cast<std::uint32_t>((std::int64_t{pixels} * mm + px / 2) / px);
+}
+
+bool RandrDisplays::fitScreen(const std::vector<Device>& devices, bool growOnly) {
+  int width = 1, height = 1;
+  for (const Device& d : devices) {
+    if (!d.current.attached) continue;
+    width = std::max(width, d.current.mode.positionX + static_cast<int>(d.current.mode.pelsWidth));
+    height = std::max(height, d.current.mode.positionY + static_cast<int>(d.current.mode.pelsHeight));
+  }
+  xcb_connection_t* c = x_.get();
+  const XcbReply<xcb_get_geometry_reply_t> now(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, x_.root()), nullptr));
+  const XcbReply<xcb_randr_get_screen_size_range_reply_t> range(
+      xcb_randr_get_screen_size_range_reply(c, xcb_randr_get_screen_size_range(c, x_.root()), nullptr));
+  if (!now || !range) return false;
+  if (growOnly) {
+    width = std::max(width, int{now->width});
+    height = std::max(height, int{now->height});
+  }
+  if (width > range->max_width || height > range->max_height) return false;
+  width = std::max(width, int{range->min_width});
+  height = std::max(height, int{range->min_height});
+  if (width == now->width && height == now->height) return true;
+  const XcbReply<xcb_generic_error_t> error(xcb_request_check(
+      c, xcb_randr_set_screen_size_checked(c, x_.root(), static_cast<std::uint16_t>(width),
+                                           static_cast<std::uint16_t>(height), millimetres(width, true),
+                                           millimetres(height, false))));
+  return !error;
+}
+
+std::uint32_t RandrDisplays::extensionAtom() {
+  xcb_connection_t* c = x_.get();
+  const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(kExtensionName)), kExtensionName),
+      nullptr));
+  return atom ? atom->atom : std::uint32_t{XCB_ATOM_NONE};
+}
