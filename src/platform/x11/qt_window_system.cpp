@@ -171,7 +171,7 @@ WindowHandle QtWindowSystem::foregroundWindow() {
   if (active) return active;
   // Without a window manager: the window that has the input focus.
   xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  const xcb_window_t focused = focus ? focus->focus : XCB_WINDOW_NONE;
+  const xcb_window_t focused = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
   std::free(focus);
   const bool none = focused == XCB_WINDOW_NONE || focused == XCB_INPUT_FOCUS_POINTER_ROOT;
   return none ? 0 : WindowHandle{focused};
