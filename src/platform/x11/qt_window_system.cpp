@@ -1,6 +1,7 @@
 #include "platform/x11/qt_window_system.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -111,7 +112,10 @@ void QtWindowSystem::setCaption(WindowHandle window, const std::string& caption)
 
 const QIcon& QtWindowSystem::icon(int iconResource) {
   auto it = icons_.find(iconResource);
-  if (it == icons_.end()) it = icons_.emplace(iconResource, QIcon(resourcePath(iconResource))).first;
+  if (it == icons_.end()) {
+    const QString path = resourcePath(iconResource);
+    it = icons_.emplace(iconResource, QFile::exists(path) ? QIcon(path) : QIcon()).first;
+  }
   return it->second;
 }
 
