@@ -1,6 +1,7 @@
 #include "platform/x11/qt_window_system.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -111,7 +112,10 @@ void QtWindowSystem::setCaption(WindowHandle window, const std::string& caption)
 
 const QIcon& QtWindowSystem::icon(int iconResource) {
   auto it = icons_.find(iconResource);
-  if (it == icons_.end()) it = icons_.emplace(iconResource, QIcon(resourcePath(iconResource))).first;
+  if (it == icons_.end()) {
+    const QString path = resourcePath(iconResource);
+    it = icons_.emplace(iconResource, QFile::exists(path) ? QIcon(path) : QIcon()).first;
+  }
   return it->second;
 }
 
@@ -171,7 +175,7 @@ WindowHandle QtWindowSystem::foregroundWindow() {
   if (active) return active;
   // Without a window manager: the window that has the input focus.
   xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  const xcb_window_t focused = focus ? focus->focus : XCB_WINDOW_NONE;
+  const xcb_window_t focused = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
   std::free(focus);
   const bool none = focused == XCB_WINDOW_NONE || focused == XCB_INPUT_FOCUS_POINTER_ROOT;
   return none ? 0 : WindowHandle{focused};
