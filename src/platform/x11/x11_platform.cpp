@@ -5,10 +5,15 @@
 #include "platform/posix/posix_threads.h"
 #include "platform/posix/real_clock.h"
 #include "platform/posix/real_files.h"
+#include "platform/x11/logind_power_monitor.h"
 #include "platform/x11/no_driver_setup_services.h"
 #include "platform/x11/shm_screen.h"
+#include "platform/x11/udev_device_monitor.h"
 #include "platform/x11/qt_user_interface.h"
+#include "platform/x11/qt_window_system.h"
+#include "platform/x11/randr_displays.h"
 #include "platform/x11/user_state_files.h"
+#include "platform/x11/xi2_raw_input.h"
 #include "platform/x11/xtest_synthetic_input.h"
 
 namespace {
@@ -31,9 +36,18 @@ X11Platform::X11Platform()
       ui_(std::make_unique<QtUserInterface>(*clock_)),
       input_(std::make_unique<XtestSyntheticInput>()),
       threads_(std::make_unique<PosixThreads>()) {
+  // Without the screen or its displays there is nothing to show on the panel;
+  // without raw input or sleep events it runs on, as where the desktop lacks them.
   auto screen = std::make_unique<ShmScreen>();
+  auto displays = std::make_unique<RandrDisplays>();
+  if (!displays->ok()) error_ = displays->error();
   if (!screen->ok()) error_ = screen->error();
   screen_ = std::move(screen);
+  displays_ = std::move(displays);
+  rawInput_ = std::make_unique<Xi2RawInput>();
+  deviceMonitor_ = std::make_unique<UdevDeviceMonitor>();
+  powerMonitor_ = std::make_unique<LogindPowerMonitor>();
+  windows_ = std::make_unique<QtWindowSystem>(*rawInput_, *deviceMonitor_, *powerMonitor_);
   ports_.clock = clock_.get();
   ports_.files = files_.get();
   ports_.system = system_.get();
