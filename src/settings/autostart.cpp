@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const char* kValueName = "Kelvaro Driver";
 constexpr std::uint32_t kQueryBufferBytes = 2600;
 
 // In quotes, so that a path with spaces is started as itself and not as a
@@ -32,8 +30,8 @@ void settingBootableMode(int enable) {
     const std::string path = platform().files->modulePath();
     LogInfo("%s:file path name :%s, stringlength(%d).\n", kName, path.c_str(),
             static_cast<int>(Utf16Length(path) * 2));
-    result = enable != 0 ? registry.setString(key.get(), kValueName, commandLine(path))
-                         : registry.deleteValue(key.get(), kValueName);
+    result = enable != 0 ? registry.setString(key.get(), kRunValueName, commandLine(path))
+                         : registry.deleteValue(key.get(), kRunValueName);
   }
   const char* which = enable != 0 ? "enable" : "disable";
   if (result == kRegistrySuccess) {
@@ -56,7 +54,7 @@ int detectBootableMode() {
   RegistryType type{};
   std::string data;
   const RegistryResult result =
-      registry.queryValue(key.get(), kValueName, kQueryBufferBytes, type, data);
+      registry.queryValue(key.get(), kRunValueName, kQueryBufferBytes, type, data);
   if (result != kRegistrySuccess) {
     LogError("%s:failed detected key Kelvaro ret(%d).\n", kName, static_cast<int>(result));
     return 0;

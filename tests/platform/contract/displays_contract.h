@@ -109,6 +109,7 @@ inline void expectAPrimaryChangeLastsUntilTheGlobalApply(DisplaySettings& d, Scr
 inline void expectTheRefusals(DisplaySettings& d) {
   const std::string primary = primaryDevice(d).name;
   const std::string virt = virtualDisplay(d).name;
+  const ScreenSize primarySize = d.primarySize();
   EXPECT_EQ(d.changeDevice("NO-SUCH-DEVICE", sized(800, 600), 0), kDisplayChangeBadParam);
   EXPECT_EQ(d.changeDevice(virt, sized(800, 600), kChangeNoReset), kDisplayChangeBadFlags)
       << "no reset is only for a stored change";
@@ -116,6 +117,8 @@ inline void expectTheRefusals(DisplaySettings& d) {
   EXPECT_EQ(d.changePrimary(sized(1234, 567)), kDisplayChangeBadMode);
   EXPECT_EQ(d.changeDevice(primary, sized(0, 0), kStoreNow), kDisplayChangeFailed)
       << "the primary cannot leave the desktop";
+  EXPECT_EQ(d.applyStored(), kDisplayChangeSuccessful) << "a refused change is not stored";
+  EXPECT_EQ(d.primarySize().width, primarySize.width);
   DisplayMode mode;
   EXPECT_FALSE(placed(d, virt, mode));
 }
