@@ -27,4 +27,6 @@ void XtestSyntheticInput::sendKey(std::uint32_t virtualKey, bool keyUp) {
   xcb_test_fake_input(x_.get(), keyUp ? XCB_KEY_RELEASE : XCB_KEY_PRESS, code, XCB_CURRENT_TIME,
                       XCB_WINDOW_NONE, 0, 0, 0);
   xcb_flush(x_.get());
+  // Nothing is selected here: what comes back is errors, which would pile up.
+  while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) std::free(event);
 }

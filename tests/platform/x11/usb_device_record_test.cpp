@@ -31,6 +31,7 @@ TEST(UsbDeviceRecordTest, ProductValuesGiveTheirIds) {
       {"1d6b/2/606", true, {0x1D6B, 0x0002}, "a root hub"},
       {"FFFF/ffff/0", true, {0xFFFF, 0xFFFF}, "either case"},
       {"312/a", false, {}, "no release number"},
+      {"312/a/1.0", false, {}, "a release number not hexadecimal"},
       {"10312/a/100", false, {}, "more than sixteen bits"},
       {"312//100", false, {}, "no product id"},
       {"31x/a/100", false, {}, "not hexadecimal"},
