@@ -191,4 +191,14 @@ TEST_F(QtWindowSystemTest, SleepAndResumeReachTheWindows) {
   EXPECT_EQ(procedure.count(kMsgPowerBroadcast, kPowerResumeSuspend), 1);
 }
 
+// What Qt does when the session manager asks the program to save its work
+// before the session ends.
+TEST_F(QtWindowSystemTest, SessionEndReachesTheWindows) {
+  open();
+  QSessionManager* manager = qApp->findChild<QSessionManager*>();
+  ASSERT_NE(manager, nullptr);
+  emit qApp->commitDataRequest(*manager);
+  EXPECT_EQ(procedure.count(kMsgEndSession, 1), 1);
+}
+
 }  // namespace
