@@ -216,7 +216,15 @@ void QtWindowSystem::watch(EventSource& source) {
   std::unique_ptr<QSocketNotifier>& notifier = notifiers_[&source];
   if (notifier && notifier->socket() == fd) return;
   notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, &context_, [&source] { source.dispatch(); });
+  QSocketNotifier* watching = notifier.get();
+  QObject::connect(watching, &QSocketNotifier::activated, &context_, [&source, watching] {
+    // A closed source has nothing more to say.
+    if (source.fd() < 0) {
+      watching->setEnabled(false);
+      return;
+    }
+    source.dispatch();
+  });
 }
 
 bool QtWindowSystem::registerHotKey(WindowHandle window, int id, std::uint32_t modifiers,

@@ -2,7 +2,11 @@
 // foreground window, and what the desktop's event sources deliver (hooks,
 // hotkey, device changes, sleep and resume).
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
 #include <QSessionManager>
 #include <QWidget>
 #include <QWindow>
@@ -80,11 +84,57 @@ TEST_F(QtWindowSystemTest, ProgramIconLoadsOnceAndUnknownIsNone) {
   EXPECT_FALSE(QWidget::find(static_cast<WId>(window))->windowIcon().isNull());
 }
 
+// Raised without activation, a window leaves the foreground as it was.
 TEST_F(QtWindowSystemTest, ForegroundIsTheActivatedWindow) {
   const WindowHandle window = open();
+  const WindowHandle other = open(GrayParamTemplate());
   windows.showWindow(window, true);
+  windows.showWindow(other, true);
   windows.setForegroundWindow(window);
-  EXPECT_TRUE(waitFor([&] { return windows.foregroundWindow() == window; }));
+  ASSERT_TRUE(waitFor([&] { return windows.foregroundWindow() == window; }));
+  windows.bringToTopWithoutActivation(other);
+  windows.redrawWindow(other);
+  EXPECT_EQ(windows.foregroundWindow(), window);
+}
+
+// A modeless dialog that ends is only hidden; the pointer over a window is its
+// mouse-move message; the pointer's place is in desktop pixels.
+TEST_F(QtWindowSystemTest, ModelessEndHidesAndPointerReachesWindow) {
+  const WindowHandle window = open();
+  QWidget* widget = QWidget::find(static_cast<WId>(window));
+  windows.showWindow(window, true);
+  windows.endDialog(window, kIdOk);
+  EXPECT_FALSE(widget->isVisible());
+  EXPECT_NE(windows.control(window, IDC_WELCOME), nullptr);
+
+  windows.showWindow(window, true);
+  QTest::mouseMove(widget, QPoint(3, 3));
+  EXPECT_GE(procedure.count(kMsgMouseMove), 1);
+
+  QCursor::setPos(123, 45);
+  int x = 0;
+  int y = 0;
+  EXPECT_TRUE(waitFor([&] {
+    windows.cursorPosition(x, y);
+    return x == 123 && y == 45;
+  })) << x << "," << y;
+}
+
+// The icon is painted in the middle of the window while it is painted.
+TEST_F(QtWindowSystemTest, IconPaintedCentredWhilePainting) {
+  procedure.answer = [this](WindowHandle window, MessageId message, WParam, LParam) -> LParam {
+    if (message != kMsgPaint) return 0;
+    windows.paintIconCentred(window, IDR_MAINFRAME);
+    return 1;
+  };
+  const DialogTemplate empty{1, "icon", "MS Shell Dlg", 8, 100, 80, false, {}};
+  const WindowHandle window = open(empty);
+  QWidget* widget = QWidget::find(static_cast<WId>(window));
+  const QImage picture = widget->grab().toImage();
+  EXPECT_NE(picture.pixel(picture.rect().center()), picture.pixel(2, picture.height() - 3));
+  procedure.answer = nullptr;
+  const QImage plain = widget->grab().toImage();
+  EXPECT_EQ(plain.pixel(plain.rect().center()), plain.pixel(2, plain.height() - 3));
 }
 
 TEST_F(QtWindowSystemTest, NoPointerRingOnX11) { EXPECT_FALSE(windows.setMouseSonar(true)); }
@@ -189,6 +239,16 @@ TEST_F(QtWindowSystemTest, SleepAndResumeReachTheWindows) {
   ASSERT_TRUE(waitFor([&] { return procedure.count(kMsgPowerBroadcast) == 2; }));
   EXPECT_EQ(procedure.count(kMsgPowerBroadcast, kPowerSuspend), 1);
   EXPECT_EQ(procedure.count(kMsgPowerBroadcast, kPowerResumeSuspend), 1);
+}
+
+// What Qt does when the session manager asks the program to save its work
+// before the session ends.
+TEST_F(QtWindowSystemTest, SessionEndReachesTheWindows) {
+  open();
+  QSessionManager* manager = qApp->findChild<QSessionManager*>();
+  ASSERT_NE(manager, nullptr);
+  emit qApp->commitDataRequest(*manager);
+  EXPECT_EQ(procedure.count(kMsgEndSession, 1), 1);
 }
 
 }  // namespace
