@@ -1,14 +1,13 @@
 #include "platform/x11/user_state_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/posix/posix_files.h"
+#include "platform/x11/own_files.h"
 
 namespace {
 
@@ -20,17 +19,6 @@ std::string parentOf(const std::string& path) {
 }
 
 bool writes(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
-
-// Like mkdir -p, private to the user.
-bool makeDirectories(const std::string& path) {
-  for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-    const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (at == std::string::npos) break;
-  }
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // XDG wants absolute base directories and ignores the others.
 std::string absoluteEnv(const char* name) {
@@ -60,7 +48,7 @@ std::string UserStateFiles::forReading(const std::string& path) const {
 std::string UserStateFiles::forWriting(const std::string& path) const {
   const std::string mine = stateFile(path);
   if (mine.empty()) return path;
-  return makeDirectories(stateDir_) ? mine : std::string();
+  return makeDirectories(stateDir_) == 0 ? mine : std::string();
 }
 
 std::FILE* UserStateFiles::open(const std::string& path, const char* mode) {

@@ -5,8 +5,10 @@
 #include "platform/posix/posix_threads.h"
 #include "platform/posix/real_clock.h"
 #include "platform/posix/real_files.h"
+#include "platform/x11/file_registry.h"
 #include "platform/x11/logind_power_monitor.h"
 #include "platform/x11/no_driver_setup_services.h"
+#include "platform/x11/own_files.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/udev_device_monitor.h"
 #include "platform/x11/qt_user_interface.h"
@@ -32,6 +34,7 @@ X11Platform::X11Platform()
       files_(programFiles()),
       system_(std::make_unique<KernelSystemInfo>()),
       images_(std::make_unique<PngDecoder>()),
+      registry_(std::make_unique<FileRegistry>(userConfigDirectory())),
       setup_(std::make_unique<NoDriverSetupServices>()),
       ui_(std::make_unique<QtUserInterface>(*clock_)),
       input_(std::make_unique<XtestSyntheticInput>()),
