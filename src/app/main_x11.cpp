@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/veldspan_app.h"
+#include "install/install_marker.h"
 #include "install/installation.h"
 #include "platform/x11/udev_rule_installer.h"
 #include "platform/x11/x11_platform.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetInstallRoutine(OV_checkPanelAccess);
+  if (InstallMarkerPresent()) WarnWhenPanelAccessRefused();
   CVeldspanApp app;
   app.InitInstance();
   return 0;

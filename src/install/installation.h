@@ -15,3 +15,8 @@ ResultCode RunInstallRoutine();
 // user what stands in the way (no panel, or no access rights and how to grant
 // them) and returns kErrUsbNotOpen then, else 0.
 ResultCode OV_checkPanelAccess();
+
+// Linux, at a start after the installation: a panel whose opening is refused
+// is told as at the first start, with how to grant access; nothing else is
+// (the program says itself when there is no panel).
+void WarnWhenPanelAccessRefused();

@@ -10,6 +10,7 @@ namespace {
 constexpr const char* kName = "OV_checkPanelAccess";
 constexpr const char* kNoPanel = "没有找到Kelvaro, 请确认Kelvaro已经连接到电脑.";
 constexpr const char* kCannotOpen = "不能打开Kelvaro!";
+constexpr const char* kErrorCaption = "错误";
 
 // The rule that gives the user at the seat the panel is written by the
 // program itself, run once as root.
@@ -35,12 +36,18 @@ ResultCode OV_checkPanelAccess() {
       break;
     case PanelAccess::Refused:
       LogError("%s:access to kelvaro refused, no udev rule grants it.\n", kName);
-      ui.messageBox(0, howToGrantAccess(), "错误", MessageBoxKind::Ok);
+      ui.messageBox(0, howToGrantAccess(), kErrorCaption, MessageBoxKind::Ok);
       break;
     case PanelAccess::Failed:
       LogError("%s:cannot open kelvaro (errno %d).\n", kName, openError);
-      ui.messageBox(0, kCannotOpen, "错误", MessageBoxKind::Ok);
+      ui.messageBox(0, kCannotOpen, kErrorCaption, MessageBoxKind::Ok);
       break;
   }
   return kErrUsbNotOpen;
+}
+
+void WarnWhenPanelAccessRefused() {
+  int openError = 0;
+  if (CheckPanelAccess(openError) != PanelAccess::Refused) return;
+  platform().ui->messageBox(0, howToGrantAccess(), kErrorCaption, MessageBoxKind::Ok);
 }

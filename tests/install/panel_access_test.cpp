@@ -96,4 +96,16 @@ TEST_F(PanelAccessCheckTest, NoPanelAsksForItToBeConnected) {
   EXPECT_EQ(s.sim.ui.boxes()[0].caption, "警告");
 }
 
+TEST_F(PanelAccessCheckTest, LaterStartsWarnOnlyOfARefusedOpen) {
+  WarnWhenPanelAccessRefused();  // no panel: the program's own word on it follows
+  const int panel = panelsim::plug();
+  WarnWhenPanelAccessRefused();
+  EXPECT_TRUE(s.sim.ui.boxes().empty());
+  panelsim::setOpenRefused(panel, true);
+  WarnWhenPanelAccessRefused();
+  ASSERT_EQ(s.sim.ui.boxes().size(), 1u);
+  EXPECT_EQ(s.sim.ui.boxes()[0].caption, "错误");
+  EXPECT_EQ(panelsim::commandCount(panel), 0u);
+}
+
 }  // namespace
