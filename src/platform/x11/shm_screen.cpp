@@ -76,9 +76,9 @@ std::string ShmScreen::checkFormat() const {
   if ((depth != 24 && depth != 32) || !v || v->_class != XCB_VISUAL_CLASS_TRUE_COLOR ||
       v->red_mask != kRedMask || v->green_mask != kGreenMask || v->blue_mask != kBlueMask ||
       bitsPerPixel(xcb_get_setup(x_.get()), s->root_depth) != kBitsPerPixel) {
-    return "the X display's screen is depth " + std::to_string(depth) +
-           " in a format not handled: only 24-bit true colour (8 bits each of red, green, blue in "
-           "32-bit pixels) is";
+    return "the X display's screen has depth " + std::to_string(depth) +
+           ", which is not handled: only 24-bit true colour (8 bits each of red, green and blue "
+           "in 32-bit pixels) is";
   }
   if (xcb_get_setup(x_.get())->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
     return "the X display sends pixels most significant byte first, which is not handled";

@@ -16,7 +16,9 @@
 // or sending it over the connection where shared memory cannot be had. Only
 // 24-bit true colour roots (depth 24 or 32, 8 bits a channel, 32 bits a pixel,
 // least significant byte first) are handled; others are refused at start.
-// The cursor comes from XFixes. One thread at a time.
+// The cursor comes from XFixes. One thread at a time, except that
+// cursorPosition() may be asked from another: it touches only the
+// connection, which xcb keeps safe across threads.
 class ShmScreen : public Screen {
  public:
   enum class Transfer { SharedMemoryWhereAvailable, Connection };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "known_window.h"
+#include "own_xvfb.h"
 #include "platform/contract/screen_contract.h"
 #include "platform/x11/xcb_reply.h"
 
@@ -82,6 +83,31 @@ TEST(ShmScreenNamesTest, NoDisplayIsOneClearError) {
   EXPECT_FALSE(screen.ok());
   EXPECT_EQ(screen.error(), "cannot open the X display :4093");
   EXPECT_EQ(screen.openDisplay("screen"), 0u);
+}
+
+TEST(ShmScreenServersTest, ADepthNotHandledIsOneClearError) {
+  OwnXvfb server({"-screen", "0", "320x200x16"});
+  ASSERT_FALSE(server.display().empty());
+  ShmScreen screen(server.display().c_str());
+  EXPECT_EQ(screen.error(),
+            "the X display's screen has depth 16, which is not handled: only 24-bit true colour "
+            "(8 bits each of red, green and blue in 32-bit pixels) is");
+  EXPECT_EQ(screen.openDisplay("screen"), 0u);
+}
+
+TEST(ShmScreenServersTest, WithoutSharedMemoryCopiesGoOverTheConnection) {
+  OwnXvfb server({"-screen", "0", "320x200x24", "-extension", "MIT-SHM"});
+  ASSERT_FALSE(server.display().empty());
+  XcbConnection x(server.display().c_str());
+  KnownWindow window(x, 0, 0, 30, 20, pattern);
+  ShmScreen screen(server.display().c_str());
+  ASSERT_TRUE(screen.ok()) << screen.error();
+  EXPECT_FALSE(screen.sharedMemory());
+  const ScreenObject display = screen.openDisplay(firstMonitorName(x));
+  const ScreenObject bitmap = screen.createBitmap(display, 30, 20);
+  ASSERT_TRUE(screen.copyDisplay(display, bitmap));
+  const BitmapPixels px = screen.pixels(bitmap);
+  EXPECT_EQ(px.data[19 * 30 + 29], pattern(29, 19));
 }
 
 // Our segments as the system lists them: id and attach count.
