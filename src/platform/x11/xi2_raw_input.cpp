@@ -92,7 +92,7 @@ Xi2RawInput::~Xi2RawInput() {
   if (x_.ok()) xcb_flush(x_.get());
 }
 
-int Xi2RawInput::fd() const { return x_.ok() ? xcb_get_file_descriptor(x_.get()) : -1; }
+int Xi2RawInput::fd() const { return ok() ? xcb_get_file_descriptor(x_.get()) : -1; }
 
 void Xi2RawInput::dispatch() {
   if (!x_.ok()) return;

@@ -155,9 +155,17 @@ TEST_F(Xi2RawInputTest, AHotKeyHeldByAnotherClientIsRefusedUntilReleased) {
   EXPECT_TRUE(other.grabHotKey(kModAlt, kVkC, [] {}));
 }
 
-TEST_F(Xi2RawInputTest, AModifierItCannotGrabIsRefused) {
-  constexpr std::uint32_t kModControl = 0x0002;
-  EXPECT_FALSE(input.grabHotKey(kModControl, kVkC, [] {}));
+TEST_F(Xi2RawInputTest, ACombinationItCannotGrabIsRefused) {
+  struct Case {
+    std::uint32_t modifiers;
+    std::uint32_t virtualKey;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x0002, kVkC, "Control: a modifier the port does not name"},
+      {kModAlt, 0xFF, "a virtual key no key types"},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(input.grabHotKey(c.modifiers, c.virtualKey, [] {})) << c.why;
 }
 
 TEST(Xi2RawInputWithoutServerTest, HasNoDescriptorAndRefusesToWatch) {
