@@ -47,7 +47,7 @@ struct ModifierMasks {
   std::uint16_t numLock = 0;
 };
 
-// Which of the eight modifiers Alt and NumLock are bound to on this server.
+// The modifiers Alt and NumLock are bound to on this server.
 ModifierMasks modifierMasks(xcb_connection_t* c, xcb_key_symbols_t* symbols) {
   ModifierMasks masks;
   auto map = reply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
@@ -58,8 +58,9 @@ ModifierMasks modifierMasks(xcb_connection_t* c, xcb_key_symbols_t* symbols) {
     for (int i = 0; i < perModifier; ++i) {
       const xcb_keysym_t sym = xcb_key_symbols_get_keysym(symbols, codes[modifier * perModifier + i], 0);
       const auto bit = static_cast<std::uint16_t>(1u << modifier);
-      if (sym == XK_Alt_L || sym == XK_Alt_R) masks.alt |= bit;
-      if (sym == XK_Num_Lock) masks.numLock |= bit;
+      // The first modifier a key is bound to: a grab needs one exact state.
+      if ((sym == XK_Alt_L || sym == XK_Alt_R) && !masks.alt) masks.alt = bit;
+      if (sym == XK_Num_Lock && !masks.numLock) masks.numLock = bit;
     }
   }
   return masks;
@@ -91,7 +92,7 @@ Xi2RawInput::~Xi2RawInput() {
   if (x_.ok()) xcb_flush(x_.get());
 }
 
-int Xi2RawInput::fd() const { return x_.ok() ? xcb_get_file_descriptor(x_.get()) : -1; }
+int Xi2RawInput::fd() const { return ok() ? xcb_get_file_descriptor(x_.get()) : -1; }
 
 void Xi2RawInput::dispatch() {
   if (!x_.ok()) return;

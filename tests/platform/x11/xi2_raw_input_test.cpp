@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -62,6 +63,22 @@ class Xi2RawInputTest : public ::testing::Test {
 TEST_F(Xi2RawInputTest, PointerMovesArriveWithTheirDesktopPosition) {
   ASSERT_TRUE(xdotool("mousemove 300 100 mousemove_relative 21 23"));
   EXPECT_TRUE(until(mouse, {kMsgMouseMove, 321, 123, 0}));
+}
+
+// A popup menu grabs the pointer while it is open: the moves still count.
+TEST_F(Xi2RawInputTest, MovesArriveWhileAnotherClientGrabsThePointer) {
+  XcbConnection menu;
+  auto grab = xcb_grab_pointer_reply(
+      menu.get(),
+      xcb_grab_pointer(menu.get(), 0, menu.root(), XCB_EVENT_MASK_POINTER_MOTION,
+                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                       XCB_CURRENT_TIME),
+      nullptr);
+  ASSERT_NE(grab, nullptr);
+  EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+  std::free(grab);
+  ASSERT_TRUE(xdotool("mousemove 300 100 mousemove_relative 5 6"));
+  EXPECT_TRUE(until(mouse, {kMsgMouseMove, 305, 106, 0}));
 }
 
 struct WheelCase {
@@ -155,9 +172,17 @@ TEST_F(Xi2RawInputTest, AHotKeyHeldByAnotherClientIsRefusedUntilReleased) {
   EXPECT_TRUE(other.grabHotKey(kModAlt, kVkC, [] {}));
 }
 
-TEST_F(Xi2RawInputTest, AModifierItCannotGrabIsRefused) {
-  constexpr std::uint32_t kModControl = 0x0002;
-  EXPECT_FALSE(input.grabHotKey(kModControl, kVkC, [] {}));
+TEST_F(Xi2RawInputTest, ACombinationItCannotGrabIsRefused) {
+  struct Case {
+    std::uint32_t modifiers;
+    std::uint32_t virtualKey;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x0002, kVkC, "Control: a modifier the port does not name"},
+      {kModAlt, 0xFF, "a virtual key no key types"},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(input.grabHotKey(c.modifiers, c.virtualKey, [] {})) << c.why;
 }
 
 TEST(Xi2RawInputWithoutServerTest, HasNoDescriptorAndRefusesToWatch) {
