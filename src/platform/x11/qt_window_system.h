@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QPixmap>
 
 #include <map>
 #include <memory>
