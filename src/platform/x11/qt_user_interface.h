@@ -13,6 +13,7 @@
 // platform clock.
 class QtUserInterface : public UserInterface {
  public:
+  // Made after the QApplication.
   explicit QtUserInterface(Clock& clock) : timedBox_(clock) {}
 
   MessageBoxAnswer messageBox(WindowHandle owner, const std::string& text, const std::string& caption,

@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QPixmap>
 
 #include <map>
 #include <memory>
@@ -27,6 +26,9 @@ class QtDialog;
 // foreground window compares with ours.
 class QtWindowSystem : public WindowSystem {
  public:
+  // Made after the QApplication, on its thread; the sources outlive it.
+  // Sleep and resume reach every open window, as does the session's end
+  // (Qt's commit-data request from the session manager).
   QtWindowSystem(RawInput& input, DeviceMonitor& devices, PowerMonitor& power);
   ~QtWindowSystem() override;
   QtWindowSystem(const QtWindowSystem&) = delete;

@@ -1,5 +1,6 @@
-// Pictures of the main window and the three settings dialogs as Qt draws them,
-// filled as the program fills them, for a person to look at.
+// Pictures of the main window, the three settings dialogs and the install
+// dialog as Qt draws them, filled as the program fills them, for a person to
+// look at.
 
 #include <QDir>
 #include <QPixmap>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/veldspan_dialog_template.h"
+#include "install/install_dialog_template.h"
 #include "platform/x11/qt_window_system.h"
 #include "qt_test_support.h"
 #include "settings/advanced_setting_template.h"
@@ -64,9 +66,10 @@ const Screen kScreens[] = {
       {IDC_FIRST_RESOLUTION + 5, "800 x 600"},
       {IDC_FIT_CENTRE, nullptr, CheckState::Checked}},
      {}},
+    {"install.png", InstallDialogTemplate, {}, {}},
 };
 
-TEST(QtScreensTest, MainWindowAndSettingsDialogsArePictured) {
+TEST(QtScreensTest, MainWindowAndDialogsArePictured) {
   FakeRawInput input;
   FakeDeviceMonitor devices;
   FakePowerMonitor power;

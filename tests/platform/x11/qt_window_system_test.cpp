@@ -108,8 +108,9 @@ TEST_F(QtWindowSystemTest, ModelessEndHidesAndPointerReachesWindow) {
   EXPECT_NE(windows.control(window, IDC_WELCOME), nullptr);
 
   windows.showWindow(window, true);
+  ASSERT_TRUE(waitFor([&] { return widget->windowHandle()->isExposed(); }));
   QTest::mouseMove(widget, QPoint(3, 3));
-  EXPECT_GE(procedure.count(kMsgMouseMove), 1);
+  EXPECT_TRUE(waitFor([&] { return procedure.count(kMsgMouseMove) >= 1; }));
 
   QCursor::setPos(123, 45);
   int x = 0;
