@@ -257,6 +257,18 @@ TEST_F(FileRegistryTest, ASymlinkIsNeitherReadThroughNorReplaced) {
   EXPECT_EQ(slurp(elsewhere), "[\"HKEY_CURRENT_USER\"]\n");
 }
 
+TEST(FileRegistryNowhereTest, NoConfigDirectoryIsOneClearError) {
+  FileRegistry r("");
+  EXPECT_EQ(r.error(), "there is no config directory for the settings: neither XDG_CONFIG_HOME nor HOME is set");
+  EXPECT_EQ(r.createKey(RegistryRoot::CurrentUser, "Software\\New"), kRegistryAccessDenied);
+  RegistryKey run = 0;
+  ASSERT_EQ(r.openKey(kMachine, kRunKey, RegistryAccess::AllAccess, run), kRegistrySuccess);
+  EXPECT_EQ(r.setString(run, kRunValueName, "\"/usr/bin/kelvaro\""), kRegistryAccessDenied);
+  RegistryType type{};
+  std::string data;
+  EXPECT_EQ(r.queryValue(run, kRunValueName, 256, type, data), kRegistryNotFound);
+}
+
 struct ConfigCase {
   const char* name;
   const char* xdg;   // null: unset
