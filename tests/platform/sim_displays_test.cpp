@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/contract/displays_contract.h"
-
 namespace {
 
 DisplayMode sized(int w, int h) {
@@ -32,21 +30,6 @@ bool attached(SimDisplays& d, const std::string& name) {
 }
 
 constexpr std::uint32_t kStore = kChangeUpdateRegistry | kChangeNoReset;
-
-TEST(SimDisplays, ContractTheVirtualDisplayAttachesAtTheGlobalApply) {
-  SimDisplays d;
-  displayscontract::expectTheVirtualDisplayAttachesAtTheGlobalApply(d);
-}
-
-TEST(SimDisplays, ContractAPrimaryChangeLastsUntilTheGlobalApply) {
-  SimDisplays d;
-  displayscontract::expectAPrimaryChangeLastsUntilTheGlobalApply(d, {1280, 1024});
-}
-
-TEST(SimDisplays, ContractRefusals) {
-  SimDisplays d;
-  displayscontract::expectTheRefusals(d);
-}
 
 TEST(SimDisplays, StoredChangeTakesEffectAtTheGlobalApply) {
   SimDisplays d;

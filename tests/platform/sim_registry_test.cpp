@@ -5,31 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/contract/registry_contract.h"
-
 namespace {
 
 constexpr RegistryRoot kMachine = RegistryRoot::LocalMachine;
-
-class SimRegistryContract : public testing::Test {
- protected:
-  SimRegistry r_;
-  registrycontract::MakeKey makeKey_ = [this](RegistryRoot root, const std::string& path) {
-    r_.createKey(root, path);
-  };
-};
-
-TEST_F(SimRegistryContract, AccessFollowsHowTheKeyWasOpened) {
-  registrycontract::expectAccessFollowsHowTheKeyWasOpened(r_, makeKey_);
-}
-
-TEST_F(SimRegistryContract, ValuesSizedAsThePlatformStoresThem) {
-  registrycontract::expectValuesSizedAsThePlatformStoresThem(r_, makeKey_);
-}
-
-TEST_F(SimRegistryContract, SubKeysInNameOrderAndOnlyEmptyOnesDeleted) {
-  registrycontract::expectSubKeysInNameOrderAndOnlyEmptyOnesDeleted(r_, makeKey_);
-}
 
 TEST(SimRegistry, AccessFollowsHowTheKeyWasOpened) {
   SimRegistry r;

@@ -40,6 +40,11 @@ FileRegistry::FileRegistry(const std::string& configDirectory)
     : directory_(configDirectory + kFolder),
       path_(directory_ + kFileName),
       autostart_(configDirectory) {
+  if (configDirectory.empty()) {
+    error_ = "there is no config directory for the settings: neither XDG_CONFIG_HOME nor HOME is set";
+    addKey(keys_, fullPath(RegistryRoot::LocalMachine, kRunKey));
+    return;
+  }
   std::string text;
   const int readError = readOwnFile(path_, text);
   if (readError != 0 && readError != ENOENT) {

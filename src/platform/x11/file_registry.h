@@ -18,7 +18,8 @@
 // cannot be read as settings is reported by error() and never overwritten.
 class FileRegistry : public Registry {
  public:
-  // `configDirectory` is the user's (userConfigDirectory()).
+  // `configDirectory` is the user's (userConfigDirectory()); empty, there is
+  // nowhere to keep settings and error() says so.
   explicit FileRegistry(const std::string& configDirectory);
 
   // Empty when the file was read or is not there yet; else why it could not

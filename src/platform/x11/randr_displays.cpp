@@ -1,8 +1,6 @@
 #include "platform/x11/randr_displays.h"
 
-#include <sys/uio.h>
 #include <xcb/randr.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,16 +8,13 @@
 
 #include "displaycfg/display_devices.h"
 #include "install/driver_installer.h"
+#include "platform/x11/randr_set_monitor.h"
 #include "platform/x11/xcb_reply.h"
 
 namespace {
 
-constexpr std::uint32_t kModeFields = DisplayMode::kBitsPerPel | DisplayMode::kPelsWidth |
-                                      DisplayMode::kPelsHeight | DisplayMode::kDisplayFrequency;
 constexpr std::uint32_t kSizeFields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
 constexpr const char* kOutputString = "RandR output";
-// The panel's picture sizes, which the extension display takes.
-constexpr std::pair<int, int> kPanelSizes[] = {{800, 600}, {600, 800}, {1600, 1200}, {1200, 1600}};
 // Monitors are RandR 1.5.
 constexpr std::uint32_t kRandrMajor = 1;
 constexpr std::uint32_t kRandrMinor = 5;
@@ -29,11 +24,6 @@ void copyField(char (&field)[N], const std::string& text) {
   const std::size_t n = std::min(text.size(), N - 1);
   text.copy(field, n);
   field[n] = '\0';
-}
-
-std::uint32_t refreshOf(const xcb_randr_mode_info_t& m) {
-  const std::uint64_t dots = std::uint64_t{m.htotal} * m.vtotal;
-  return dots == 0 ? 0 : static_cast<std::uint32_t>((m.dot_clock + dots / 2) / dots);
 }
 
 // The fields set in `change` replace those of `base`; a depth or frequency of
@@ -51,29 +41,6 @@ DisplayMode merged(DisplayMode base, const DisplayMode& change) {
     base.displayFrequency = change.displayFrequency;
   base.fields |= f;
   return base;
-}
-
-// SetMonitor as the protocol lays it out: libxcb 1.15's own request builder
-// miscounts its parts and aborts.
-struct SetMonitorRequest {
-  std::uint8_t majorOpcode;
-  std::uint8_t minorOpcode;
-  std::uint16_t length;
-  xcb_window_t window;
-  xcb_randr_monitor_info_t info;  // with no outputs
-};
-static_assert(sizeof(SetMonitorRequest) == 32);
-
-xcb_void_cookie_t setMonitorChecked(xcb_connection_t* c, xcb_window_t root,
-                                    const xcb_randr_monitor_info_t& info) {
-  static const xcb_protocol_request_t kRequest = {1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
-  SetMonitorRequest request{};  // opcode and length are filled in by xcb
-  request.window = root;
-  request.info = info;
-  iovec parts[3];  // xcb_send_request uses the two before the request
-  parts[2].iov_base = &request;
-  parts[2].iov_len = sizeof request;
-  return {xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &kRequest)};
 }
 
 bool sameSettings(const DisplayMode& a, const DisplayMode& b) {
@@ -109,109 +76,6 @@ RandrDisplays::~RandrDisplays() {
   std::vector<Device> devices = readDevices();
   Device* ext = find(devices, kExtensionName);
   if (ext && ext->current.attached) apply(devices, *ext, Settings{}, false);
-}
-
-std::vector<RandrDisplays::Output> RandrDisplays::readOutputs() const {
-  std::vector<Output> outputs;
-  xcb_connection_t* c = x_.get();
-  const XcbReply<xcb_randr_get_screen_resources_current_reply_t> res(
-      xcb_randr_get_screen_resources_current_reply(
-          c, xcb_randr_get_screen_resources_current(c, x_.root()), nullptr));
-  if (!res) return outputs;
-  const XcbReply<xcb_randr_get_output_primary_reply_t> primary(
-      xcb_randr_get_output_primary_reply(c, xcb_randr_get_output_primary(c, x_.root()), nullptr));
-  const xcb_randr_mode_info_t* modeInfos = xcb_randr_get_screen_resources_current_modes(res.get());
-  const int modeCount = xcb_randr_get_screen_resources_current_modes_length(res.get());
-  const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(res.get());
-  for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(res.get()); ++i) {
-    const XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
-        c, xcb_randr_get_output_info(c, ids[i], res->config_timestamp), nullptr));
-    if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED) continue;
-    Output o;
-    o.id = ids[i];
-    o.name.assign(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
-                  xcb_randr_get_output_info_name_length(info.get()));
-    o.primary = primary && primary->output == ids[i];
-    const xcb_randr_mode_t* modes = xcb_randr_get_output_info_modes(info.get());
-    for (int m = 0; m < xcb_randr_get_output_info_modes_length(info.get()); ++m) {
-      for (int k = 0; k < modeCount; ++k) {
-        if (modeInfos[k].id != modes[m]) continue;
-        o.modes.push_back({modeInfos[k].id, modeInfos[k].width, modeInfos[k].height, refreshOf(modeInfos[k])});
-      }
-    }
-    if (info->crtc != XCB_NONE) {
-      const XcbReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
-          c, xcb_randr_get_crtc_info(c, info->crtc, res->config_timestamp), nullptr));
-      if (crtc && crtc->mode != XCB_NONE) {
-        o.crtc = info->crtc;
-        o.configTime = res->config_timestamp;
-        o.place = {crtc->x, crtc->y, crtc->width, crtc->height};
-        o.modeId = crtc->mode;
-        o.rotation = crtc->rotation;
-      }
-    }
-    outputs.push_back(std::move(o));
-  }
-  // Without a primary output the server treats the first one on the desktop as it.
-  if (std::none_of(outputs.begin(), outputs.end(), [](const Output& o) { return o.primary; })) {
-    const auto first = std::find_if(outputs.begin(), outputs.end(), [](const Output& o) { return o.crtc != 0; });
-    if (first != outputs.end()) first->primary = true;
-  }
-  return outputs;
-}
-
-std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
-  std::vector<Device> devices;
-  for (const Output& o : readOutputs()) {
-    Device d;
-    d.name = o.name;
-    d.primary = o.primary;
-    std::uint32_t frequency = 0;
-    for (const Mode& m : o.modes) {
-      DisplayMode mode;
-      mode.fields = kModeFields;
-      mode.bitsPerPel = bitsPerPixel_;
-      mode.pelsWidth = static_cast<std::uint32_t>(m.width);
-      mode.pelsHeight = static_cast<std::uint32_t>(m.height);
-      mode.displayFrequency = m.frequency;
-      d.modes.push_back(mode);
-      if (m.id == o.modeId) frequency = m.frequency;
-    }
-    d.current.attached = o.crtc != 0;
-    d.current.mode.fields = DisplayMode::kPosition | kModeFields;
-    d.current.mode.bitsPerPel = bitsPerPixel_;
-    if (d.current.attached) {
-      d.current.mode.positionX = o.place.x;
-      d.current.mode.positionY = o.place.y;
-      d.current.mode.pelsWidth = static_cast<std::uint32_t>(o.place.width);
-      d.current.mode.pelsHeight = static_cast<std::uint32_t>(o.place.height);
-      d.current.mode.displayFrequency = frequency;
-    }
-    devices.push_back(std::move(d));
-  }
-  Device ext;
-  ext.name = kExtensionName;
-  ext.extension = true;
-  for (auto [w, h] : kPanelSizes) {
-    DisplayMode mode;
-    mode.fields = kModeFields;
-    mode.bitsPerPel = bitsPerPixel_;
-    mode.pelsWidth = static_cast<std::uint32_t>(w);
-    mode.pelsHeight = static_cast<std::uint32_t>(h);
-    ext.modes.push_back(mode);
-  }
-  MonitorRegion r;
-  ext.current.attached = findMonitor(x_.get(), x_.root(), kExtensionName, r);
-  ext.current.mode.fields = DisplayMode::kPosition | kModeFields;
-  ext.current.mode.bitsPerPel = bitsPerPixel_;
-  if (ext.current.attached) {
-    ext.current.mode.positionX = r.x;
-    ext.current.mode.positionY = r.y;
-    ext.current.mode.pelsWidth = static_cast<std::uint32_t>(r.width);
-    ext.current.mode.pelsHeight = static_cast<std::uint32_t>(r.height);
-  }
-  devices.push_back(std::move(ext));
-  return devices;
 }
 
 RandrDisplays::Device* RandrDisplays::find(std::vector<Device>& devices, std::string_view name) const {

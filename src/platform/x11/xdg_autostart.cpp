@@ -122,7 +122,8 @@ bool programOfExec(std::string_view exec, std::string& program) {
 }
 
 XdgAutostart::XdgAutostart(const std::string& configDirectory)
-    : directory_(configDirectory + "/autostart"), path_(directory_ + "/" + kFileName) {}
+    : directory_(configDirectory.empty() ? "" : configDirectory + "/autostart"),
+      path_(directory_.empty() ? "" : directory_ + "/" + kFileName) {}
 
 int XdgAutostart::owner() const {
   std::string text;
@@ -133,7 +134,7 @@ int XdgAutostart::owner() const {
 
 RegistryResult XdgAutostart::read(std::string& commandLine) const {
   std::string text;
-  if (readOwnFile(path_, text) != 0 || !hasLine(text, kMark)) return kRegistryNotFound;
+  if (path_.empty() || readOwnFile(path_, text) != 0 || !hasLine(text, kMark)) return kRegistryNotFound;
   std::string exec;
   std::string program;
   if (!entryValue(text, kExecKey, exec) || !programOfExec(exec, program)) return kRegistryNotFound;
@@ -142,12 +143,13 @@ RegistryResult XdgAutostart::read(std::string& commandLine) const {
 }
 
 RegistryResult XdgAutostart::write(std::string_view commandLine) {
-  if (owner() < 0 || !markedWritable(path_)) return kRegistryAccessDenied;
+  if (path_.empty() || owner() < 0 || !markedWritable(path_)) return kRegistryAccessDenied;
   if (const int error = makeDirectories(directory_)) return resultOf(error);
   return resultOf(replaceOwnFile(path_, entryText(programOfCommandLine(commandLine))));
 }
 
 RegistryResult XdgAutostart::remove() {
+  if (path_.empty()) return kRegistryAccessDenied;
   if (owner() <= 0) return kRegistryNotFound;
   if (!markedWritable(path_)) return kRegistryAccessDenied;
   return resultOf(removeOwnFile(path_));

@@ -11,6 +11,7 @@
 
 class XdgAutostart {
  public:
+  // With no config directory there is no entry, and none can be made.
   explicit XdgAutostart(const std::string& configDirectory);
 
   // The command line the entry starts, the program path in double quotes;

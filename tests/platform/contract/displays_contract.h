@@ -1,22 +1,18 @@
 #pragma once
 
-// What every display-settings backend does with the changes the host program
-// makes: the virtual display ("USB Graphics Adapter") is attached by a stored
-// change that takes effect only at the global apply, resized at once with a
-// reset, and detached by a zero size; a dynamic change of the primary lasts
-// until the global apply; and the refusals.
+// What every display settings backend does (the rules Wine shows on an X
+// screen that offers several sizes): the primary is attached and its current
+// mode is one it lists; a dynamic change is not stored and the global apply
+// returns to the stored mode; a change stored without reset waits for the
+// global apply; a size it does not list is refused and changes nothing.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "displaycfg/display_devices.h"
 #include "platform/displays.h"
 
 namespace displayscontract {
-
-inline constexpr std::uint32_t kStoreLater = kChangeUpdateRegistry | kChangeNoReset;
-inline constexpr std::uint32_t kStoreNow = kChangeUpdateRegistry | kChangeGlobal | kChangeReset;
 
 inline DisplayMode sized(std::uint32_t w, std::uint32_t h) {
   DisplayMode m;
@@ -26,101 +22,90 @@ inline DisplayMode sized(std::uint32_t w, std::uint32_t h) {
   return m;
 }
 
-// The first device for which `match` holds; its name empty when none does.
-template <class Match>
-DisplayDevice deviceWhere(DisplaySettings& d, Match match) {
-  DisplayDevice dev;
-  for (std::uint32_t i = 0; d.enumDevice(i, dev); ++i) {
-    if (match(dev)) return dev;
+inline bool findPrimary(DisplaySettings& d, DisplayDevice& out) {
+  for (std::uint32_t i = 0; d.enumDevice(i, out); ++i) {
+    if (out.primary) return true;
   }
-  return {};
+  return false;
 }
 
-inline DisplayDevice primaryDevice(DisplaySettings& d) {
-  return deviceWhere(d, [](const DisplayDevice& dev) { return dev.primary; });
-}
-
-inline DisplayDevice virtualDisplay(DisplaySettings& d) {
-  return deviceWhere(d, [](const DisplayDevice& dev) { return IsMirrorDisplay(dev); });
-}
-
-// Attached, with its current place and size; false when detached.
-inline bool placed(DisplaySettings& d, const std::string& name, DisplayMode& mode) {
-  const DisplayDevice dev =
-      deviceWhere(d, [&](const DisplayDevice& x) { return name == x.name; });
-  return dev.attached && d.currentMode(name, mode);
-}
-
-// Starts and ends with the virtual display detached.
-inline void expectTheVirtualDisplayAttachesAtTheGlobalApply(DisplaySettings& d) {
-  const std::string name = virtualDisplay(d).name;
-  ASSERT_FALSE(name.empty());
-  const int primaryWidth = d.primarySize().width;
-  DisplayMode mode;
-  ASSERT_FALSE(placed(d, name, mode));
-
-  DisplayMode attach = sized(800, 600);
-  attach.fields |= DisplayMode::kPosition | DisplayMode::kBitsPerPel;
-  attach.positionX = primaryWidth;
-  ASSERT_EQ(d.changeDevice(name, attach, kStoreLater), kDisplayChangeSuccessful);
-  EXPECT_FALSE(placed(d, name, mode)) << "a stored change waits for the global apply";
-  ASSERT_EQ(d.applyStored(), kDisplayChangeSuccessful);
-  ASSERT_TRUE(placed(d, name, mode));
-  EXPECT_EQ(mode.positionX, primaryWidth);
-  EXPECT_EQ(mode.positionY, 0);
-  EXPECT_EQ(mode.pelsWidth, 800u);
-  EXPECT_EQ(mode.pelsHeight, 600u);
-
-  ASSERT_EQ(d.changeDevice(name, sized(1200, 1600), kStoreNow), kDisplayChangeSuccessful);
-  ASSERT_TRUE(placed(d, name, mode));
-  EXPECT_EQ(mode.positionX, primaryWidth) << "a resize keeps the place";
-  EXPECT_EQ(mode.pelsWidth, 1200u);
-  EXPECT_EQ(mode.pelsHeight, 1600u);
-  EXPECT_EQ(d.applyStored(), kDisplayChangeSuccessful);
-  EXPECT_TRUE(placed(d, name, mode)) << "the resize was stored";
-
-  DisplayMode detach = sized(0, 0);
-  detach.fields |= DisplayMode::kPosition | DisplayMode::kBitsPerPel | DisplayMode::kDisplayFlags |
-                   DisplayMode::kDisplayFrequency;
-  ASSERT_EQ(d.changeDevice(name, detach, kStoreLater), kDisplayChangeSuccessful);
-  EXPECT_TRUE(placed(d, name, mode)) << "a stored detach waits for the global apply";
-  ASSERT_EQ(d.applyStored(), kDisplayChangeSuccessful);
-  EXPECT_FALSE(placed(d, name, mode));
-  EXPECT_EQ(d.primarySize().width, primaryWidth);
-}
-
-// `other` is a size the primary offers besides its current one.
-inline void expectAPrimaryChangeLastsUntilTheGlobalApply(DisplaySettings& d, ScreenSize other) {
-  const ScreenSize before = d.primarySize();
-  DisplayMode m = sized(static_cast<std::uint32_t>(other.width), static_cast<std::uint32_t>(other.height));
-  m.fields |= DisplayMode::kBitsPerPel;
-  m.bitsPerPel = 32;
-  ASSERT_EQ(d.changePrimary(m), kDisplayChangeSuccessful);
-  EXPECT_EQ(d.primarySize().width, other.width);
-  EXPECT_EQ(d.primarySize().height, other.height);
+// The primary's name, its current mode and another listed size at least 800
+// wide; a failure when there is none.
+struct Primary {
+  std::string name;
   DisplayMode current;
-  ASSERT_TRUE(d.currentMode(primaryDevice(d).name, current));
-  EXPECT_EQ(current.pelsWidth, static_cast<std::uint32_t>(other.width));
-  ASSERT_EQ(d.applyStored(), kDisplayChangeSuccessful);
-  EXPECT_EQ(d.primarySize().width, before.width);
-  EXPECT_EQ(d.primarySize().height, before.height);
+  DisplayMode other;
+};
+
+inline void findPrimaryAndAnotherSize(DisplaySettings& d, Primary& out) {
+  DisplayDevice device;
+  ASSERT_TRUE(findPrimary(d, device));
+  out.name = device.name;
+  ASSERT_TRUE(d.currentMode(out.name, out.current));
+  DisplayMode mode;
+  for (std::uint32_t i = 0; d.enumMode(out.name, i, mode) && i < 10000; ++i) {
+    if (mode.pelsWidth != out.current.pelsWidth && mode.pelsWidth >= 800) {
+      out.other = mode;
+      return;
+    }
+  }
+  FAIL() << "the primary offers a single size";
 }
 
-inline void expectTheRefusals(DisplaySettings& d) {
-  const std::string primary = primaryDevice(d).name;
-  const std::string virt = virtualDisplay(d).name;
-  const ScreenSize primarySize = d.primarySize();
-  EXPECT_EQ(d.changeDevice("NO-SUCH-DEVICE", sized(800, 600), 0), kDisplayChangeBadParam);
-  EXPECT_EQ(d.changeDevice(virt, sized(800, 600), kChangeNoReset), kDisplayChangeBadFlags)
-      << "no reset is only for a stored change";
-  EXPECT_EQ(d.changeDevice(virt, sized(1234, 567), kStoreNow), kDisplayChangeBadMode);
-  EXPECT_EQ(d.changePrimary(sized(1234, 567)), kDisplayChangeBadMode);
-  EXPECT_EQ(d.changeDevice(primary, sized(0, 0), kStoreNow), kDisplayChangeFailed)
-      << "the primary cannot leave the desktop";
-  EXPECT_EQ(d.applyStored(), kDisplayChangeSuccessful) << "a refused change is not stored";
-  EXPECT_EQ(d.primarySize().width, primarySize.width);
+inline void expectSize(DisplaySettings& d, const std::string& primary, std::uint32_t w,
+                       std::uint32_t h) {
+  EXPECT_EQ(d.primarySize().width, static_cast<int>(w));
+  EXPECT_EQ(d.primarySize().height, static_cast<int>(h));
+  DisplayMode now;
+  ASSERT_TRUE(d.currentMode(primary, now));
+  EXPECT_EQ(now.pelsWidth, w);
+  EXPECT_EQ(now.pelsHeight, h);
+}
+
+inline void expectThePrimaryListsItsCurrentMode(DisplaySettings& d, const std::string& unknownName) {
+  DisplayDevice primary;
+  ASSERT_TRUE(findPrimary(d, primary));
+  EXPECT_TRUE(primary.attached);
+  EXPECT_NE(primary.deviceString[0], '\0');
+  DisplayMode current;
+  ASSERT_TRUE(d.currentMode(primary.name, current));
+  EXPECT_EQ(d.primarySize().width, static_cast<int>(current.pelsWidth));
+  EXPECT_EQ(d.primarySize().height, static_cast<int>(current.pelsHeight));
+  bool listed = false;
   DisplayMode mode;
-  EXPECT_FALSE(placed(d, virt, mode));
+  for (std::uint32_t i = 0; d.enumMode(primary.name, i, mode) && i < 10000; ++i) {
+    listed |= mode.pelsWidth == current.pelsWidth && mode.pelsHeight == current.pelsHeight;
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(d.currentMode(unknownName, mode));
+}
+
+inline void expectADynamicChangeIsUndoneByTheGlobalApply(DisplaySettings& d) {
+  Primary p;
+  ASSERT_NO_FATAL_FAILURE(findPrimaryAndAnotherSize(d, p));
+  ASSERT_EQ(d.changePrimary(sized(p.other.pelsWidth, p.other.pelsHeight)), kDisplayChangeSuccessful);
+  expectSize(d, p.name, p.other.pelsWidth, p.other.pelsHeight);
+  EXPECT_EQ(d.applyStored(), kDisplayChangeSuccessful);
+  expectSize(d, p.name, p.current.pelsWidth, p.current.pelsHeight);
+
+  EXPECT_EQ(d.changePrimary(sized(12345, p.current.pelsHeight)), kDisplayChangeBadMode);
+  expectSize(d, p.name, p.current.pelsWidth, p.current.pelsHeight);
+}
+
+inline void expectAStoredChangeWaitsForTheGlobalApply(DisplaySettings& d) {
+  constexpr std::uint32_t kStore = kChangeUpdateRegistry | kChangeNoReset;
+  Primary p;
+  ASSERT_NO_FATAL_FAILURE(findPrimaryAndAnotherSize(d, p));
+  ASSERT_EQ(d.changeDevice(p.name, sized(p.other.pelsWidth, p.other.pelsHeight), kStore),
+            kDisplayChangeSuccessful);
+  expectSize(d, p.name, p.current.pelsWidth, p.current.pelsHeight);
+  ASSERT_EQ(d.applyStored(), kDisplayChangeSuccessful);
+  expectSize(d, p.name, p.other.pelsWidth, p.other.pelsHeight);
+  // Stored back, so that the display is left as it was found.
+  ASSERT_EQ(d.changeDevice(p.name, sized(p.current.pelsWidth, p.current.pelsHeight), kStore),
+            kDisplayChangeSuccessful);
+  ASSERT_EQ(d.applyStored(), kDisplayChangeSuccessful);
+  expectSize(d, p.name, p.current.pelsWidth, p.current.pelsHeight);
 }
 
 }  // namespace displayscontract

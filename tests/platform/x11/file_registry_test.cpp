@@ -75,38 +75,40 @@ class FileRegistryTest : public testing::Test {
   fs::path config_;
 };
 
+// The shared suite on a key of its own with the one empty subkey it expects.
 class FileRegistryContract : public FileRegistryTest {
  protected:
-  registrycontract::MakeKey makeKey() {
-    return [this](RegistryRoot root, const std::string& path) {
-      ASSERT_EQ(registry_->createKey(root, path), kRegistrySuccess);
-    };
-  }
+  static constexpr const char* kKey = "Software\\Kelvaro Contract";
   void SetUp() override {
     FileRegistryTest::SetUp();
     registry_ = std::make_unique<FileRegistry>(config_.string());
+    makeKey_(std::string(kKey) + "\\子键");
   }
   std::unique_ptr<FileRegistry> registry_;
+  registrycontract::MakeKey makeKey_ = [this](const std::string& path) {
+    ASSERT_EQ(registry_->createKey(kUser, path), kRegistrySuccess);
+  };
 };
 
+TEST_F(FileRegistryContract, ValuesRoundTripAsUtf8WithTheirTypes) {
+  registrycontract::expectValuesRoundTripAsUtf8WithTheirTypes(*registry_, kUser, kKey);
+}
+
 TEST_F(FileRegistryContract, AccessFollowsHowTheKeyWasOpened) {
-  registrycontract::expectAccessFollowsHowTheKeyWasOpened(*registry_, makeKey());
+  registrycontract::expectAccessFollowsHowTheKeyWasOpened(*registry_, kUser, kKey);
 }
 
-TEST_F(FileRegistryContract, ValuesSizedAsThePlatformStoresThem) {
-  registrycontract::expectValuesSizedAsThePlatformStoresThem(*registry_, makeKey());
-}
-
-TEST_F(FileRegistryContract, SubKeysInNameOrderAndOnlyEmptyOnesDeleted) {
-  registrycontract::expectSubKeysInNameOrderAndOnlyEmptyOnesDeleted(*registry_, makeKey());
-  // And a registry made anew from the file sees the same tree.
+TEST_F(FileRegistryContract, SubkeysEnumerateInOrderAndOnlyEmptyKeysDelete) {
+  makeKey_("Software\\Tree\\A");
+  registrycontract::expectSubkeysEnumerateInOrderAndOnlyEmptyKeysDelete(*registry_, kUser, kKey, makeKey_);
+  // A registry made anew from the file sees the tree as it was left.
   FileRegistry again(config_.string());
-  RegistryKey tree = 0;
-  ASSERT_EQ(again.openKey(kUser, "Software\\Tree", RegistryAccess::Read, tree), kRegistrySuccess);
+  RegistryKey key = 0;
+  EXPECT_EQ(again.openKey(kUser, kKey, RegistryAccess::Read, key), kRegistryNotFound);
+  ASSERT_EQ(again.openKey(kUser, "Software\\Tree", RegistryAccess::Read, key), kRegistrySuccess);
   std::string name;
-  EXPECT_EQ(again.enumSubKey(tree, 0, 16, name), kRegistrySuccess);
+  EXPECT_EQ(again.enumSubKey(key, 0, 16, name), kRegistrySuccess);
   EXPECT_EQ(name, "A");
-  EXPECT_EQ(again.enumSubKey(tree, 2, 16, name), kRegistryNoMoreItems);
 }
 
 TEST_F(FileRegistryTest, EveryValueComesBackFromTheFile) {
@@ -253,6 +255,18 @@ TEST_F(FileRegistryTest, ASymlinkIsNeitherReadThroughNorReplaced) {
   EXPECT_EQ(r.createKey(kUser, "Software\\New"), kRegistryAccessDenied);
   EXPECT_TRUE(fs::is_symlink(settingsFile()));
   EXPECT_EQ(slurp(elsewhere), "[\"HKEY_CURRENT_USER\"]\n");
+}
+
+TEST(FileRegistryNowhereTest, NoConfigDirectoryIsOneClearError) {
+  FileRegistry r("");
+  EXPECT_EQ(r.error(), "there is no config directory for the settings: neither XDG_CONFIG_HOME nor HOME is set");
+  EXPECT_EQ(r.createKey(RegistryRoot::CurrentUser, "Software\\New"), kRegistryAccessDenied);
+  RegistryKey run = 0;
+  ASSERT_EQ(r.openKey(kMachine, kRunKey, RegistryAccess::AllAccess, run), kRegistrySuccess);
+  EXPECT_EQ(r.setString(run, kRunValueName, "\"/usr/bin/kelvaro\""), kRegistryAccessDenied);
+  RegistryType type{};
+  std::string data;
+  EXPECT_EQ(r.queryValue(run, kRunValueName, 256, type, data), kRegistryNotFound);
 }
 
 struct ConfigCase {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "known_window.h"
-#include "platform/contract/displays_contract.h"
+#include "platform/contract/virtual_display_contract.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/xcb_reply.h"
@@ -24,39 +24,6 @@ ScreenSize rootSize(const XcbConnection& x) {
 bool hasMonitor(const XcbConnection& x, const char* name, MonitorRegion& r) {
   return findMonitor(x.get(), x.root(), name, r);
 }
-
-// A mode the server did not offer, offered by the first output while it lives.
-class ExtraMode {
- public:
-  ExtraMode(const XcbConnection& x, std::uint16_t w, std::uint16_t h) : x_(x) {
-    xcb_connection_t* c = x.get();
-    const XcbReply<xcb_randr_get_screen_resources_current_reply_t> res(
-        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, x.root()),
-                                                     nullptr));
-    output_ = xcb_randr_get_screen_resources_current_outputs(res.get())[0];
-    const std::string name = std::to_string(w) + "x" + std::to_string(h);
-    xcb_randr_mode_info_t info{};
-    info.width = w;
-    info.height = h;
-    info.name_len = static_cast<std::uint16_t>(name.size());
-    const XcbReply<xcb_randr_create_mode_reply_t> made(
-        xcb_randr_create_mode_reply(c, xcb_randr_create_mode(c, x.root(), info, info.name_len, name.c_str()), nullptr));
-    mode_ = made ? made->mode : 0;
-    xcb_randr_add_output_mode(c, output_, mode_);
-    syncWith(x);
-  }
-  ~ExtraMode() {
-    xcb_randr_delete_output_mode(x_.get(), output_, mode_);
-    xcb_randr_destroy_mode(x_.get(), mode_);
-    syncWith(x_);
-  }
-  bool ok() const { return mode_ != 0; }
-
- private:
-  const XcbConnection& x_;
-  xcb_randr_output_t output_ = 0;
-  xcb_randr_mode_t mode_ = 0;
-};
 
 class RandrDisplaysTest : public testing::Test {
  protected:
@@ -110,12 +77,18 @@ TEST_F(RandrDisplaysTest, ContractTheVirtualDisplayAttachesAtTheGlobalApply) {
   displayscontract::expectTheVirtualDisplayAttachesAtTheGlobalApply(displays_);
 }
 
-TEST_F(RandrDisplaysTest, ContractAPrimaryChangeLastsUntilTheGlobalApply) {
-  ExtraMode extra(x_, 1280, 1024);
-  ASSERT_TRUE(extra.ok());
+TEST_F(RandrDisplaysTest, ContractThePrimaryListsItsCurrentMode) {
+  displayscontract::expectThePrimaryListsItsCurrentMode(displays_, "NO-SUCH-OUTPUT");
+}
+
+TEST_F(RandrDisplaysTest, ContractADynamicChangeIsUndoneByTheGlobalApply) {
   const ScreenSize before = rootSize(x_);
-  displayscontract::expectAPrimaryChangeLastsUntilTheGlobalApply(displays_, {1280, 1024});
+  displayscontract::expectADynamicChangeIsUndoneByTheGlobalApply(displays_);
   EXPECT_EQ(rootSize(x_).width, before.width) << "the screen follows the primary back";
+}
+
+TEST_F(RandrDisplaysTest, ContractAStoredChangeWaitsForTheGlobalApply) {
+  displayscontract::expectAStoredChangeWaitsForTheGlobalApply(displays_);
 }
 
 TEST_F(RandrDisplaysTest, ContractRefusals) { displayscontract::expectTheRefusals(displays_); }

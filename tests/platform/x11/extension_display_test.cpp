@@ -1,0 +1,64 @@
+// The host program's extension display on X: attached, read and detached by
+// the core through the RandR and MIT-SHM ports.
+
+#include <gtest/gtest.h>
+
+#include "capture/screen_capture.h"
+#include "displaycfg/display_mode_control.h"
+#include "known_window.h"
+#include "platform/x11/randr_displays.h"
+#include "platform/x11/randr_monitors.h"
+#include "platform/x11/shm_screen.h"
+#include "support/sim_session.h"
+
+namespace {
+
+std::uint32_t patternAt(int x, int y) { return 0x400000u | std::uint32_t(y & 0xFF) << 8 | std::uint32_t(x & 0xFF); }
+
+class ExtensionDisplayTest : public testing::Test {
+ protected:
+  ExtensionDisplayTest() {
+    ports_.displays = &displays_;
+    ports_.screen = &screen_;
+    installPlatform(&ports_);
+  }
+  ~ExtensionDisplayTest() override { installPlatform(&original_); }
+
+  SimSession session_;
+  Platform original_ = platform();
+  Platform ports_ = platform();
+  XcbConnection x_;
+  RandrDisplays displays_;
+  ShmScreen screen_;
+};
+
+TEST_F(ExtensionDisplayTest, TheCoreAttachesReadsAndDetachesIt) {
+  ASSERT_TRUE(displays_.ok()) << displays_.error();
+  ASSERT_TRUE(screen_.ok()) << screen_.error();
+  const int primaryWidth = displays_.primarySize().width;
+  ASSERT_EQ(OV_EnableMonitor(), kOk);
+  MonitorRegion r;
+  ASSERT_TRUE(findMonitor(x_.get(), x_.root(), RandrDisplays::kExtensionName, r));
+  EXPECT_EQ(r.x, primaryWidth);
+  EXPECT_EQ(r.width, 800);
+  EXPECT_EQ(r.height, 600);
+
+  // The pointer stays on the primary, so no arrow is drawn into the picture.
+  xcb_warp_pointer(x_.get(), XCB_WINDOW_NONE, x_.root(), 0, 0, 0, 0, 10, 10);
+  KnownWindow window(x_, primaryWidth, 0, 800, 600, patternAt);
+  ASSERT_EQ(OV_CaptureExtScreen(), kOk);
+  const std::uint8_t* picture = session().captureBuffer.get();
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const std::uint8_t* p = picture + std::size_t(599 - y) * pictureStride(800) + x * 3;
+      ASSERT_EQ(std::uint32_t(p[0] | p[1] << 8 | p[2] << 16), patternAt(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(screen_.liveObjects(), 0u);
+
+  ASSERT_EQ(OV_DisableMonitor(), kOk);
+  EXPECT_FALSE(findMonitor(x_.get(), x_.root(), RandrDisplays::kExtensionName, r));
+  EXPECT_EQ(displays_.primarySize().width, primaryWidth);
+}
+
+}  // namespace
