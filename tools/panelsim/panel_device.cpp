@@ -250,13 +250,18 @@ void PanelDevice::carryOut() {
 void PanelDevice::show(std::uint32_t base, bool fourBit) {
   const std::uint8_t* s = slot(base);
   const std::uint32_t piece = (fourBit ? kFrameBytes4bpp : kFrameBytes1bpp) / panel::kBands;
-  std::vector<std::uint8_t> frame(piece * panel::kBands);
+  shownFrame_.resize(piece * panel::kBands);
   for (std::uint32_t k = 0; k < panel::kBands; ++k) {
-    std::memcpy(frame.data() + k * piece, s + k * panel::kBandStride, piece);
+    std::memcpy(shownFrame_.data() + k * piece, s + k * panel::kBandStride, piece);
   }
-  shown = panelview::renderFrame(frame.data(), fourBit ? panelview::FrameFormat::Gray4
-                                                       : panelview::FrameFormat::Mono1);
+  shownFourBit_ = fourBit;
   ++shownCount;
+}
+
+std::vector<std::uint8_t> PanelDevice::shownPicture() const {
+  if (shownFrame_.empty()) return {};
+  return panelview::renderFrame(shownFrame_.data(), shownFourBit_ ? panelview::FrameFormat::Gray4
+                                                                  : panelview::FrameFormat::Mono1);
 }
 
 }  // namespace panelsim
