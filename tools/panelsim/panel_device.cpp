@@ -85,7 +85,7 @@ int PanelDevice::read(std::uint8_t* bytes, int size, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
   if (size < 0) return -EINVAL;
   switch (phase_) {
-    case Phase::Idle: return -ETIMEDOUT;  // nothing is due
+    case Phase::Idle: return strayRead();
     case Phase::DataOut: return stall("read in the data phase");
     case Phase::AwaitZlp: return stall("status wrapper read before the zero-length packet");
     default: break;
@@ -224,6 +224,14 @@ int PanelDevice::readStatus(std::uint8_t* bytes, int size, bool reportFailure) {
   std::memcpy(bytes, &csw, kCswSize);
   finish();
   return kCswSize;
+}
+
+// Nothing is due, so nothing comes before the time-out; the host read what no
+// command owed it.
+int PanelDevice::strayRead() {
+  current_ = Command{};
+  finish("read with no command in flight");
+  return -ETIMEDOUT;
 }
 
 // The panel stalls the transfer: the command in hand ends here, refused.

@@ -65,6 +65,7 @@ class PanelDevice {
   int injectRead(Fault fault, Stage stage, std::uint8_t* bytes, int size);
   void recordUnreceived(const std::uint8_t* bytes, int size);
   int stall(const std::string& violation);
+  int strayRead();
   void finish(const std::string& violation = {});
   void carryOut();
   void show(std::uint32_t base, bool fourBit);
