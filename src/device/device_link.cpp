@@ -192,13 +192,13 @@ ResultCode QueryPanelStatus(std::uint8_t& status) {
   cbw.commandBlockLength = panel::kCommandBlockLength;
   cbw.cb[panel::kCbOpcode] = panel::kOpStatus;
 
-  const bool asked = writeWrapper(h, cbw) == kCbwSize;
+  // A wrapper the panel did not take owes no reply and no status wrapper.
+  if (writeWrapper(h, cbw) != kCbwSize) return kErrUsbWrite;
   const int replied = readIn(h, s.statusReply.get(), panel::kStatusReplyLength);
   const bool closed = readStatusWrapper(h);
   // A reply that did not arrive carries no event; the buffer still holds the
   // previous one, which must not be acted upon twice.
   if (replied >= 1) status = s.statusReply[0];
-  if (!asked) return kErrUsbWrite;
   return replied == static_cast<int>(panel::kStatusReplyLength) && closed ? kOk : kErrUsbStatusRead;
 }
 

@@ -274,14 +274,18 @@ TEST_F(DeviceLinkTest, TheQueryReportsItsFailedTransfers) {
     panelsim::FaultRule fault;
     ResultCode query;
     std::uint8_t status;
+    std::vector<std::string> violations;  // what the fault makes unavoidable
   };
   using panelsim::Fault;
   using panelsim::Stage;
+  // The link cannot tell a reply that failed from one that will not come, so
+  // it reads the status wrapper the aborted query no longer owes.
   const Case cases[] = {
-      {"wrapper fails", {Stage::Cbw, -1, 0, Fault::Fail}, kErrUsbWrite, 0},
-      {"reply fails", {Stage::Reply, -1, 0, Fault::Fail}, kErrUsbStatusRead, 0},
-      {"reply is short", {Stage::Reply, -1, 0, Fault::Short}, kErrUsbStatusRead, 0x04},
-      {"status wrapper missing", {Stage::Csw, -1, 0, Fault::Missing}, kErrUsbStatusRead, 0x04},
+      {"wrapper fails", {Stage::Cbw, -1, 0, Fault::Fail}, kErrUsbWrite, 0, {}},
+      {"reply fails", {Stage::Reply, -1, 0, Fault::Fail}, kErrUsbStatusRead, 0,
+       {"code 0 at 0x0: read with no command in flight"}},
+      {"reply is short", {Stage::Reply, -1, 0, Fault::Short}, kErrUsbStatusRead, 0x04, {}},
+      {"status wrapper missing", {Stage::Csw, -1, 0, Fault::Missing}, kErrUsbStatusRead, 0x04, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,6 +296,7 @@ TEST_F(DeviceLinkTest, TheQueryReportsItsFailedTransfers) {
     std::uint8_t status = 0xFF;
     EXPECT_EQ(QueryPanelStatus(status), c.query);
     EXPECT_EQ(status, c.status);
+    EXPECT_EQ(panelsim::takeViolations(), c.violations);
     OV_CloseDevice();
   }
   panelsim::reset();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/session_state.h"
 #include "device/buffers.h"
@@ -45,16 +47,20 @@ TEST_F(UploadRecoveryTest, AFailedPassLeavesNoStaleBand) {
   struct Case {
     const char* name;
     panelsim::FaultRule fault;
+    std::vector<std::string> violations;  // what the fault makes unavoidable
   };
+  // A status wrapper that timed out may still come: the link reads once more
+  // before its next wrapper, and the panel, which aborted the command, owes nothing.
+  const std::string strayRead = "code 0 at 0x0: read with no command in flight";
   const Case cases[] = {
-      {"second piece's wrapper fails", {Stage::Cbw, 1, 2, Fault::Fail}},
-      {"second piece's data fails", {Stage::Data, 1, 2, Fault::Fail}},
-      {"second piece's data is short", {Stage::Data, 1, 2, Fault::Short}},
-      {"second piece's status wrapper is missing", {Stage::Csw, 1, 2, Fault::Missing}},
-      {"update's wrapper fails", {Stage::Cbw, 101, 1, Fault::Fail}},
-      {"update's zero-length packet fails", {Stage::Zlp, 101, 1, Fault::Fail}},
-      {"update's status wrapper is missing", {Stage::Csw, 101, 1, Fault::Missing}},
-      {"update's status wrapper times out", {Stage::Csw, 101, 1, Fault::Timeout}},
+      {"second piece's wrapper fails", {Stage::Cbw, 1, 2, Fault::Fail}, {}},
+      {"second piece's data fails", {Stage::Data, 1, 2, Fault::Fail}, {}},
+      {"second piece's data is short", {Stage::Data, 1, 2, Fault::Short}, {}},
+      {"second piece's status wrapper is missing", {Stage::Csw, 1, 2, Fault::Missing}, {}},
+      {"update's wrapper fails", {Stage::Cbw, 101, 1, Fault::Fail}, {}},
+      {"update's zero-length packet fails", {Stage::Zlp, 101, 1, Fault::Fail}, {}},
+      {"update's status wrapper is missing", {Stage::Csw, 101, 1, Fault::Missing}, {}},
+      {"update's status wrapper times out", {Stage::Csw, 101, 1, Fault::Timeout}, {strayRead}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +75,7 @@ TEST_F(UploadRecoveryTest, AFailedPassLeavesNoStaleBand) {
     picture({1000});
     ASSERT_EQ(OV_A2_L(), kOk);
     EXPECT_EQ(firstStaleBand(), -1);
+    EXPECT_EQ(panelsim::takeViolations(), c.violations);
   }
 }
 

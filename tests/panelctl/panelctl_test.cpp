@@ -253,10 +253,14 @@ TEST_F(PanelctlTest, StatusSaysWhatFailed) {
     const char* env;
     int status;
     std::string out, err;
+    const char* violation = nullptr;  // what the fault makes unavoidable
   };
   const Case cases[] = {
       {"query's wrapper fails", "PANELSIM_FAIL=cbw:fail", 1, "", "panelctl: status query failed (0x2000)\n"},
-      {"reply fails", "PANELSIM_FAIL=reply:fail", 1, "", "panelctl: status query failed (0x2001)\n"},
+      // The link cannot tell a failed reply from a late one and reads the
+      // status wrapper the aborted query no longer owes.
+      {"reply fails", "PANELSIM_FAIL=reply:fail", 1, "", "panelctl: status query failed (0x2001)\n",
+       "\"violation\":\"read with no command in flight\""},
       {"reply's status wrapper is missing", "PANELSIM_FAIL=csw:missing", 1, "",
        "panelctl: status query failed (0x2001)\n"},
       {"the refresh it asked for fails", "PANELSIM_STATUS=0x04 PANELSIM_FAIL=zlp#125:fail", 1,
@@ -269,6 +273,14 @@ TEST_F(PanelctlTest, StatusSaysWhatFailed) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
+    const std::string transcript = read(path("panel/transcript.jsonl"));
+    std::size_t violations = 0;
+    for (std::size_t at = transcript.find("\"violation\""); at != std::string::npos;
+         at = transcript.find("\"violation\"", at + 1))
+      ++violations;
+    EXPECT_EQ(violations, c.violation ? 1u : 0u) << transcript;
+    if (c.violation) EXPECT_THAT(transcript, HasSubstr(c.violation));
+    std::filesystem::remove(path("panel/transcript.jsonl"));
   }
 }
 

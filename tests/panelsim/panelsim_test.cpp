@@ -151,6 +151,8 @@ TEST_F(PanelsimTest, MalformedCommandsStallAndChangeNothing) {
     EXPECT_EQ(t.back().violation, c.violation);
     EXPECT_EQ(panelsim::takeViolations().size(), 1u);
     EXPECT_EQ(readStatusWrapper(), -ETIMEDOUT);  // no status for a refused command
+    EXPECT_THAT(panelsim::takeViolations(),
+                ::testing::ElementsAre("code 0 at 0x0: read with no command in flight"));
   }
   for (std::uint32_t slot : {panel::normalAddr, panel::startImageAddr, panel::closeImageAddr}) {
     const Bytes memory = panelsim::slotMemory(0, slot);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -45,6 +46,40 @@ TEST(SimScreen, LinesClampToThePicture) {
   std::vector<std::uint8_t> pic(pictureStride(w) * h, 0);
   ASSERT_EQ(f.screen.retrieve(f.bitmap, {w, h}, 0, 100, pic), h);
   EXPECT_EQ(pixelOf(pic, w, h, 3, 2), colourAt(3, 2));
+}
+
+// The 10 x 7 bitmap's picture: the 8 x 6 display where it was copied, black
+// everywhere else.
+void expectDisplayOnBlack(SimScreen& screen, ScreenObject bitmap, bool copied) {
+  const int w = 10, h = 7;
+  std::vector<std::uint8_t> pic(pictureStride(w) * h, 0xEE);
+  ASSERT_EQ(screen.retrieve(bitmap, {w, h}, 0, h, pic), h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(pixelOf(pic, w, h, x, y), copied && x < 8 && y < 6 ? colourAt(x, y) : 0u) << x << "," << y;
+}
+
+void paintWhite(SimScreen& screen, ScreenObject bitmap) {
+  const BitmapPixels p = screen.pixels(bitmap);
+  std::fill(p.data, p.data + p.width * p.height, 0xFFFFFFu);
+}
+
+// A new bitmap is black where nothing wrote it, also when it reuses the
+// storage of a released one.
+TEST(SimScreen, NewBitmapIsBlackWhereNothingWroteIt) {
+  Fixture f(10, 7);
+  expectDisplayOnBlack(f.screen, f.bitmap, true);
+  paintWhite(f.screen, f.bitmap);
+  f.screen.release(f.bitmap);
+
+  const ScreenObject copied = f.screen.createBitmap(f.dc, 10, 7);
+  ASSERT_TRUE(f.screen.copyDisplay(f.dc, copied));
+  expectDisplayOnBlack(f.screen, copied, true);
+  paintWhite(f.screen, copied);
+  f.screen.release(copied);
+
+  const ScreenObject untouched = f.screen.createBitmap(f.dc, 10, 7);
+  expectDisplayOnBlack(f.screen, untouched, false);
 }
 
 TEST(SimScreen, RefusesARetrievalLargerThanItsBufferAndTracksObjects) {

@@ -104,7 +104,7 @@ void Emulator::publish(PanelDevice& d, int shownBefore) {
   if (f) std::fclose(f);
   written[index] = d.transcript.size();
   if (!outputDir.empty() && d.shownCount != shownBefore) {
-    panelview::writeGrayPng(outputDir + "/panel.png", d.shown, panelview::kWidth,
+    panelview::writeGrayPng(outputDir + "/panel.png", d.shownPicture(), panelview::kWidth,
                             panelview::kHeight);
   }
 }
@@ -185,7 +185,7 @@ std::size_t commandCount(int device) {
 std::vector<std::uint8_t> shownImage(int device) {
   Locked e;
   PanelDevice* d = e->device(device);
-  return d ? d->shown : std::vector<std::uint8_t>{};
+  return d ? d->shownPicture() : std::vector<std::uint8_t>{};
 }
 
 int shownCount(int device) {

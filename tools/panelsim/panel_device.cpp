@@ -85,7 +85,7 @@ int PanelDevice::read(std::uint8_t* bytes, int size, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
   if (size < 0) return -EINVAL;
   switch (phase_) {
-    case Phase::Idle: return -ETIMEDOUT;  // nothing is due
+    case Phase::Idle: return strayRead();
     case Phase::DataOut: return stall("read in the data phase");
     case Phase::AwaitZlp: return stall("status wrapper read before the zero-length packet");
     default: break;
@@ -226,6 +226,14 @@ int PanelDevice::readStatus(std::uint8_t* bytes, int size, bool reportFailure) {
   return kCswSize;
 }
 
+// Nothing is due, so nothing comes before the time-out; the host read what no
+// command owed it.
+int PanelDevice::strayRead() {
+  current_ = Command{};
+  finish("read with no command in flight");
+  return -ETIMEDOUT;
+}
+
 // The panel stalls the transfer: the command in hand ends here, refused.
 int PanelDevice::stall(const std::string& violation) {
   finish(violation);
@@ -250,13 +258,18 @@ void PanelDevice::carryOut() {
 void PanelDevice::show(std::uint32_t base, bool fourBit) {
   const std::uint8_t* s = slot(base);
   const std::uint32_t piece = (fourBit ? kFrameBytes4bpp : kFrameBytes1bpp) / panel::kBands;
-  std::vector<std::uint8_t> frame(piece * panel::kBands);
+  shownFrame_.resize(piece * panel::kBands);
   for (std::uint32_t k = 0; k < panel::kBands; ++k) {
-    std::memcpy(frame.data() + k * piece, s + k * panel::kBandStride, piece);
+    std::memcpy(shownFrame_.data() + k * piece, s + k * panel::kBandStride, piece);
   }
-  shown = panelview::renderFrame(frame.data(), fourBit ? panelview::FrameFormat::Gray4
-                                                       : panelview::FrameFormat::Mono1);
+  shownFourBit_ = fourBit;
   ++shownCount;
+}
+
+std::vector<std::uint8_t> PanelDevice::shownPicture() const {
+  if (shownFrame_.empty()) return {};
+  return panelview::renderFrame(shownFrame_.data(), shownFourBit_ ? panelview::FrameFormat::Gray4
+                                                                  : panelview::FrameFormat::Mono1);
 }
 
 }  // namespace panelsim

@@ -43,7 +43,9 @@ class PanelDevice {
   // The transcript with the command in hand, as it stands, at its end.
   std::vector<Command> commands() const;
   std::size_t commandCount() const { return transcript.size() + (phase_ != Phase::Idle ? 1 : 0); }
-  std::vector<std::uint8_t> shown;
+  // What the panel shows as a picture (see panelsim::shownImage), rendered
+  // when asked for: most shown frames are never looked at.
+  std::vector<std::uint8_t> shownPicture() const;
   int shownCount = 0;
 
   const std::uint8_t* slot(std::uint32_t base) const;
@@ -63,6 +65,7 @@ class PanelDevice {
   int injectRead(Fault fault, Stage stage, std::uint8_t* bytes, int size);
   void recordUnreceived(const std::uint8_t* bytes, int size);
   int stall(const std::string& violation);
+  int strayRead();
   void finish(const std::string& violation = {});
   void carryOut();
   void show(std::uint32_t base, bool fourBit);
@@ -72,6 +75,8 @@ class PanelDevice {
   Command current_;  // the command in hand, not yet in the transcript
   std::uint8_t tag_[4] = {};
   std::vector<std::uint8_t> staged_;
+  std::vector<std::uint8_t> shownFrame_;  // the frame shown last, bands joined
+  bool shownFourBit_ = false;
   struct Slot {
     std::uint32_t base;
     std::vector<std::uint8_t> bytes;

@@ -1,5 +1,7 @@
 #include "platform/sim/sim_screen.h"
 
+#include "platform/sim/bgr_rows.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,6 +15,10 @@ CursorImage transparentCursor() {
 }
 
 std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+// Released bitmap storage kept for the next bitmap: a capture makes and
+// releases one screen-sized bitmap per frame.
+constexpr std::size_t kSpareStorage = 2;
 
 }  // namespace
 
@@ -41,10 +47,33 @@ ScreenObject SimScreen::createBitmap(ScreenObject display, int width, int height
   Object o;
   o.width = width;
   o.height = height;
-  o.pixels.assign(std::size_t(width) * height, 0);
+  o.pixels = takeStorage(std::size_t(width) * height);
+  o.blank = true;
   objects_[nextHandle_] = std::move(o);
   ++made_;
   return nextHandle_++;
+}
+
+std::vector<std::uint32_t> SimScreen::takeStorage(std::size_t size) {
+  for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+    if (it->capacity() < size) continue;
+    std::vector<std::uint32_t> storage = std::move(*it);
+    spare_.erase(it);
+    storage.resize(size);
+    return storage;
+  }
+  return std::vector<std::uint32_t>(size);
+}
+
+// A new bitmap is black: its storage, perhaps a released bitmap's, is made
+// black where nothing has written it yet, at the first use.
+void SimScreen::blacken(Object& b, int coveredWidth, int coveredHeight) {
+  if (!b.blank) return;
+  b.blank = false;
+  std::uint32_t* px = b.pixels.data();
+  for (int y = 0; y < coveredHeight; ++y)
+    std::fill(px + std::size_t(y) * b.width + coveredWidth, px + std::size_t(y + 1) * b.width, 0u);
+  std::fill(px + std::size_t(coveredHeight) * b.width, px + b.pixels.size(), 0u);
 }
 
 bool SimScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
@@ -61,12 +90,14 @@ bool SimScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
     std::copy_n(p.pixels.begin() + std::size_t(y) * p.width, w,
                 b->pixels.begin() + std::size_t(y) * b->width);
   }
+  blacken(*b, w, h);
   return true;
 }
 
 BitmapPixels SimScreen::pixels(ScreenObject bitmap) {
   Object* b = object(bitmap, false);
   if (!b) return {};
+  blacken(*b, 0, 0);
   return {b->pixels.data(), b->width, b->height};
 }
 
@@ -86,27 +117,32 @@ int SimScreen::retrieve(ScreenObject bitmap, const PictureDescription& picture, 
   }
   // As the platform does: the lines asked for are written whole, black where
   // the bitmap has no pixels; the result counts the lines with bitmap rows.
+  blacken(*b, 0, 0);
   const int w = std::min(picture.width, b->width);
   int covered = 0;
   for (int i = 0; i < n; ++i) {
     std::uint8_t* row = dest.data() + std::size_t(i) * stride;
-    std::fill(row, row + stride, std::uint8_t{0});
     const int fromTop = picture.height - 1 - (firstLine + i);
-    if (fromTop >= b->height) continue;
-    ++covered;
-    const std::uint32_t* src = b->pixels.data() + std::size_t(fromTop) * b->width;
-    for (int x = 0; x < w; ++x) {
-      row[x * 3 + 0] = static_cast<std::uint8_t>(src[x]);
-      row[x * 3 + 1] = static_cast<std::uint8_t>(src[x] >> 8);
-      row[x * 3 + 2] = static_cast<std::uint8_t>(src[x] >> 16);
+    int written = 0;
+    if (fromTop < b->height) {
+      ++covered;
+      pixelsToBgrLine(b->pixels.data() + std::size_t(fromTop) * b->width, w, row);
+      written = w * 3;
     }
+    std::fill(row + written, row + stride, std::uint8_t{0});
   }
   return covered;
 }
 
 void SimScreen::release(ScreenObject object) {
   calls_.push_back("release");
-  if (objects_.erase(object) == 0) ++strayReleases_;
+  auto it = objects_.find(object);
+  if (it == objects_.end()) {
+    ++strayReleases_;
+    return;
+  }
+  if (!it->second.display && spare_.size() < kSpareStorage) spare_.push_back(std::move(it->second.pixels));
+  objects_.erase(it);
 }
 
 Point SimScreen::cursorPosition() {

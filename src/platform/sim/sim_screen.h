@@ -56,11 +56,15 @@ class SimScreen : public Screen {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
+    bool blank = false;  // new: black wherever nothing has written it
   };
   Object* object(ScreenObject handle, bool display);
+  std::vector<std::uint32_t> takeStorage(std::size_t size);
+  static void blacken(Object& b, int coveredWidth, int coveredHeight);
 
   SimDisplays& displays_;
   std::map<ScreenObject, Object> objects_;
+  std::vector<std::vector<std::uint32_t>> spare_;  // released bitmaps' storage
   ScreenObject nextHandle_ = 0x100;
   int made_ = 0;
   int strayReleases_ = 0;
