@@ -42,7 +42,7 @@ TEST(Win32Displays, EnumeratesThePrimaryAndItsModes) {
 }
 
 // A dynamic change of the primary to another listed size, and back through
-// the stored mode, where the X server lets Wine change it.
+// the stored mode: scripts/test-windows gives the X screen more sizes.
 TEST(Win32Displays, ChangesThePrimaryAndReturnsToTheStoredMode) {
   Win32Displays displays;
   DisplayDevice primary;
@@ -54,7 +54,7 @@ TEST(Win32Displays, ChangesThePrimaryAndReturnsToTheStoredMode) {
     found = mode.pelsWidth != current.pelsWidth && mode.pelsWidth >= 800;
     if (found) other = mode;
   }
-  if (!found) GTEST_SKIP() << "the display offers a single size";
+  ASSERT_TRUE(found) << "the display offers a single size";
 
   DisplayMode change;
   change.fields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight | DisplayMode::kBitsPerPel;
@@ -63,8 +63,15 @@ TEST(Win32Displays, ChangesThePrimaryAndReturnsToTheStoredMode) {
   change.bitsPerPel = 32;
   ASSERT_EQ(displays.changePrimary(change), kDisplayChangeSuccessful);
   EXPECT_EQ(displays.primarySize().width, static_cast<int>(other.pelsWidth));
+  EXPECT_EQ(displays.primarySize().height, static_cast<int>(other.pelsHeight));
+  DisplayMode now;
+  ASSERT_TRUE(displays.currentMode(primary.name, now));
+  EXPECT_EQ(now.pelsWidth, other.pelsWidth);
   EXPECT_EQ(displays.applyStored(), kDisplayChangeSuccessful);
   EXPECT_EQ(displays.primarySize().width, static_cast<int>(current.pelsWidth));
+  EXPECT_EQ(displays.primarySize().height, static_cast<int>(current.pelsHeight));
+  ASSERT_TRUE(displays.currentMode(primary.name, now));
+  EXPECT_EQ(now.pelsWidth, current.pelsWidth);
 
   change.pelsWidth = 12345;
   EXPECT_EQ(displays.changePrimary(change), kDisplayChangeBadMode);
