@@ -49,11 +49,18 @@ int RegClean();
 // it is gone. `path` is extended while it works and given back unchanged.
 bool RegDelnodeRecurse(RegistryKey parent, std::string& path);
 
-// Creates the virtual display's device and installs its driver; 0, or -1.
+// Whether every driver file that "Veldspan.inf" takes from its source disk
+// lies beside it; each missing one is logged under `name`. Without them the
+// platform's driver update asks for the disk, or under Wine retries for ever.
+bool DriverFilesPresent(const char* name);
+
+// Creates the virtual display's device and installs its driver; 0, or -1
+// (before any device is made when a driver file is missing).
 int InstallInf();
 
 // Installs the driver on the virtual display's devices already present,
-// without creating one; 0, or -1 when the update entry cannot be had.
+// without creating one; 0, or -1 when the update entry or a driver file is
+// missing.
 int UpdateInfDriver();
 
 // The virtual display's driver key under the display class, opened for all

@@ -60,6 +60,7 @@ int InstallInf() {
   std::string className;
   if (!setup.infClass(path, classGuid, className)) return failed("%s:SetupDiGetINFClass: %x\n");
   LogInfo("%s:Success SetupDiGetINFClass\n", kName);
+  if (!DriverFilesPresent(kName)) return kFailed;
   ScopedDeviceInfoSet list(setup.createDeviceInfoList(classGuid));
   if (list.get() == 0) return failed("%s:SetupDiCreateDeviceInfoList: %x\n");
   LogInfo("%s:Success SetupDiCreateDeviceInfoList\n", kName);
@@ -83,7 +84,7 @@ int UpdateInfDriver() {
   const std::string path = infPath(kUpdateName);
   ScopedLibrary newdev(platform().setup->loadSystemLibrary(kNewdev));
   const UpdateDriverEntry updateDriver = updateEntry(newdev, kUpdateName);
-  if (!updateDriver) return kFailed;
+  if (!updateDriver || !DriverFilesPresent(kUpdateName)) return kFailed;
   updateDevices(updateDriver, path, kUpdateName);
   return 0;
 }

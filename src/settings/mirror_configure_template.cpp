@@ -17,8 +17,9 @@ DialogTemplate makeTemplate() {
                           38 + 14 * (i % kRowsPerColumn), 90, 12, i == 0});
   }
   d.controls.push_back({1040, K::Label, "显示区域模式", 12, 156, 180, 10, true});
-  d.controls.push_back({IDC_FIT_STRETCH, K::RadioButton, "强制图像拉伸模式", 20, 170, 90, 12, true});
-  d.controls.push_back({IDC_FIT_CENTRE, K::RadioButton, "强制图像居中模式（默认）", 120, 170, 96, 12});
+  // One fit a row: the centre fit's text is wider than half the dialog.
+  d.controls.push_back({IDC_FIT_STRETCH, K::RadioButton, "强制图像拉伸模式", 20, 170, 180, 12, true});
+  d.controls.push_back({IDC_FIT_CENTRE, K::RadioButton, "强制图像居中模式（默认）", 20, 184, 180, 12});
   d.controls.push_back({1, K::PushButton, "OK", 104, 208, 50, 14, true});
   d.controls.push_back({2, K::PushButton, "Cancel", 162, 208, 50, 14});
   return d;

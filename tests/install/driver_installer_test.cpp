@@ -114,6 +114,29 @@ TEST_F(InstallerTest, AMissingInstallationFileFailsBothItsStepsAndTheResult) {
   EXPECT_TRUE(s.logged(" Error: InstallInf:SetupDiGetINFClass: 2\n"));
 }
 
+// The driver update would ask for the disk (or, under Wine, retry for ever):
+// a missing driver file stops the installation before any device is made.
+TEST_F(InstallerTest, AMissingDriverFileStopsTheInstallationBeforeTheDevice) {
+  std::remove(s.path("VeldspanMP.sys").c_str());
+  EXPECT_EQ(OV_installDriver(), kErrNoVirtualAdapter);
+  EXPECT_TRUE(s.logged(" Error: InstallInf:Driver file missing: " + s.path("VeldspanMP.sys") + "\n"));
+  EXPECT_FALSE(s.logged("Driver file missing: " + s.path("Veldspan.dll")));
+  EXPECT_FALSE(setupCalled("createDeviceInfo"));
+  EXPECT_FALSE(setupCalled("updateDriver"));
+  EXPECT_EQ(s.sim.setup.loadedLibraries(), 0u);
+}
+
+TEST_F(InstallerTest, TheDriverUpdateRefusesAMissingDriverFile) {
+  std::remove(s.path("Veldspan.dll").c_str());
+  const LibraryHandle newdev = s.sim.setup.loadSystemLibrary("newdev.dll");
+  const UpdateDriverEntry update = s.sim.setup.findUpdateDriverEntry(newdev, "UpdateDriverForPlugAndPlayDevicesW");
+  ASSERT_TRUE(update);
+  bool reboot = false;
+  EXPECT_FALSE(update("Veldspan", s.path(kVirtualDisplayInf), 0, reboot));
+  EXPECT_EQ(s.sim.setup.lastError(), kErrorFileNotFound);
+  s.sim.setup.freeLibrary(newdev);
+}
+
 TEST_F(InstallerTest, ARegisteredDeviceWithoutItsDriverReportsItsProblem) {
   s.sim.setup.fail("updateDriver", SimSetupServices::kErrorNoDriverSelected);
   EXPECT_EQ(OV_installDriver(), kErrNoVirtualAdapter);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A machine without the virtual display: no adapter, empty display-class and
-// video keys, our "Veldspan.inf" beside the executable, Windows 7 with an
-// administrator.
+// video keys, our "Veldspan.inf" and the driver files it names beside the
+// executable, Windows 7 with an administrator.
 
 #include <gmock/gmock.h>
 
@@ -25,7 +25,10 @@ class InstallerTest : public ::testing::Test {
     s.sim.registry.createKey(kMachine, kDisplayClassKey);
     s.sim.registry.createKey(kMachine, kVideoKey);
     s.writeFile(kVirtualDisplayInf, asset(kVirtualDisplayInf));
+    for (const char* file : kDriverFiles) s.writeFile(file, "MZ");
   }
+
+  static constexpr const char* kDriverFiles[] = {"VeldspanMP.sys", "Veldspan.dll"};
 
   static std::string asset(const std::string& name) {
     std::ifstream in(std::string(KELVARO_ASSETS_DIR) + "/" + name, std::ios::binary);

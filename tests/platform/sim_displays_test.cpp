@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/contract/displays_contract.h"
+
 namespace {
 
 DisplayMode sized(int w, int h) {
@@ -75,6 +77,21 @@ TEST(SimDisplays, RefusesModesTheDeviceDoesNotOfferAndBadFlags) {
   EXPECT_EQ(d.changeDevice(SimDisplays::kMirrorName, attachAt(1920, 800, 600), kStore),
             kDisplayChangeFailed);
   EXPECT_EQ(d.changes().size(), 4u);
+}
+
+TEST(SimDisplays, ThePrimaryListsItsCurrentMode) {
+  SimDisplays d;
+  displayscontract::expectThePrimaryListsItsCurrentMode(d, "DISPLAY9");
+}
+
+TEST(SimDisplays, ADynamicChangeIsUndoneByTheGlobalApply) {
+  SimDisplays d;
+  displayscontract::expectADynamicChangeIsUndoneByTheGlobalApply(d);
+}
+
+TEST(SimDisplays, AStoredChangeWaitsForTheGlobalApply) {
+  SimDisplays d;
+  displayscontract::expectAStoredChangeWaitsForTheGlobalApply(d);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/contract/registry_contract.h"
+
 namespace {
 
 constexpr RegistryRoot kMachine = RegistryRoot::LocalMachine;
@@ -53,6 +55,28 @@ TEST(SimRegistry, MissingKeysDeniedAccessAndFailingWrites) {
   ASSERT_EQ(r.openKey(kMachine, "Software\\Other", RegistryAccess::Write, key), 0);
   EXPECT_EQ(r.setString(key, "v", "x"), 1);
   EXPECT_FALSE(r.value(kMachine, "Software\\Other", "v"));
+}
+
+// The shared rules, on a key of the test's own below the user's Software.
+class SimRegistryContract : public ::testing::Test {
+ protected:
+  static constexpr RegistryRoot kUser = RegistryRoot::CurrentUser;
+  SimRegistryContract() { r.createKey(kUser, path + "\\子键"); }
+  SimRegistry r;
+  std::string path = "Software\\KelvaroTest";
+};
+
+TEST_F(SimRegistryContract, ValuesRoundTripAsUtf8WithTheirTypes) {
+  registrycontract::expectValuesRoundTripAsUtf8WithTheirTypes(r, kUser, path);
+}
+
+TEST_F(SimRegistryContract, SubkeysEnumerateInOrderAndOnlyEmptyKeysDelete) {
+  registrycontract::expectSubkeysEnumerateInOrderAndOnlyEmptyKeysDelete(
+      r, kUser, path, [&](const std::string& key) { r.createKey(kUser, key); });
+}
+
+TEST_F(SimRegistryContract, AccessFollowsHowTheKeyWasOpened) {
+  registrycontract::expectAccessFollowsHowTheKeyWasOpened(r, kUser, path);
 }
 
 }  // namespace

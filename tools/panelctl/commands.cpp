@@ -12,6 +12,7 @@
 #include "panelview/frame_view.h"
 #include "panelview/png_gray.h"
 #include "picture_input.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -47,10 +48,11 @@ std::string codeText(ResultCode r) {
 }
 
 // Written the way a shell redirection writes: through a symbolic link, into a
-// FIFO or a device; never by replacing what is at `path`.
+// FIFO or a device; never by replacing what is at `path`. The platform opens
+// it, so that a UTF-8 path reaches Windows whole.
 bool writeFile(const std::string& path, const std::uint8_t* bytes, std::size_t size,
                std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = platform().files->open(path, "wb");
   const bool written = f && std::fwrite(bytes, 1, size, f) == size;
   const int writeErrno = errno;
   const bool closed = f && std::fclose(f) == 0;

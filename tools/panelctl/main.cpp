@@ -9,13 +9,19 @@
 #include "device/buffers.h"
 #include "device/device_link.h"
 #ifdef _WIN32
+#include <string>
+#include <vector>
+
 #include "platform/posix/console_ui.h"
+#include "platform/win32/utf16.h"
 #include "platform/win32/win32_platform.h"
 #else
 #include "platform/posix/posix_platform.h"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   Options options;
   std::string error;
   if (!parseOptions(argc, argv, options, error)) return usageError(error);
@@ -48,3 +54,20 @@ int main(int argc, char** argv) {
   OV_FreeBuffers();
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as the system holds them, UTF-16, so that a path in any
+// script arrives whole; the core takes UTF-8.
+int wmain(int argc, wchar_t** wideArgv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(toUtf8(wideArgv[i]));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return run(argc, argv); }
+#endif

@@ -144,6 +144,29 @@ bool namesHardwareId(const std::string& inf, const std::string& hardwareId,
   return false;
 }
 
+// Every file the source-file sections read on this processor list lies in
+// the file's own folder: the platform copies them from there, and without one
+// it asks for the disk (Windows) or retries for ever (Wine).
+bool sourceFilesBeside(const std::string& inf, const std::string& infPath,
+                       std::uint16_t architecture) {
+  const std::string decorated = std::string("sourcedisksfiles.") +
+                                (architecture == kArchitectureAmd64  ? "amd64"
+                                 : architecture == kArchitectureIa64 ? "ia64"
+                                                                     : "x86");
+  const std::string folder = infPath.substr(0, infPath.find_last_of("/\\") + 1);
+  bool listing = false;
+  for (const std::string& raw : lines(inf)) {
+    const std::string line = trim(raw.substr(0, raw.find(';')));
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+      const std::string section = lower(trim(line.substr(1, line.size() - 2)));
+      listing = section == "sourcedisksfiles" || section == decorated;
+    } else if (listing && !line.empty() && !readFile(folder + trim(line.substr(0, line.find('='))))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::uint32_t storedBytes(const std::vector<std::string>& texts, bool list) {
   std::size_t bytes = list ? 2 : 0;
   for (const std::string& t : texts) bytes += (Utf16Length(t) + 1) * 2;
@@ -339,6 +362,7 @@ bool SimSetupServices::updateDriver(const std::string& hardwareId, const std::st
   const std::optional<std::string> inf = readFile(infPath);
   if (!inf) return failWith(kErrorFileNotFound);
   if (!namesHardwareId(*inf, hardwareId, architecture_)) return failWith(kErrorNoDriverSelected);
+  if (!sourceFilesBeside(*inf, infPath, architecture_)) return failWith(kErrorFileNotFound);
   bool found = false;
   for (auto& [id, d] : devices_) {
     auto same = [&](const std::string& h) { return lower(h) == lower(hardwareId); };

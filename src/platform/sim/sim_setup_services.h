@@ -19,7 +19,9 @@
 // leaves: a driver key under the setup class key (MatchingDeviceId, and the
 // file's "MirrorDriver" setting under Settings), an entry under the video key
 // naming the file's service, and the display adapter with the hardware id as
-// its DeviceID. Any call can be made to fail. Every call is recorded.
+// its DeviceID. It refuses (file not found) when a driver file that the
+// file's source-file sections list is missing beside it, where the platform
+// would ask for the disk. Any call can be made to fail. Every call is recorded.
 class SimSetupServices : public SetupServices {
  public:
   struct Device {

@@ -115,20 +115,29 @@ TEST_F(ControlTest, EndingAModelessDialogHidesItAndItCanBeShownAgain) {
   EXPECT_FALSE(IsWindow(modeless.hwnd())) << "it goes with its owner";
 }
 
+// The timer may come before or after the dialog manager shows the dialog, so
+// what is still to be painted then differs: every pending painting is done
+// first, and then only what the slider's own redraw sends is looked at.
 TEST_F(ControlTest, ASliderBeingDrawnIsACustomDrawOfItsId) {
   probe.onInit = [&] { windows.setTimer(probe.self, 1, 10); };
+  std::vector<Heard> drawn;
   probe.onMessage = [&](MessageId m, WParam w, LParam) {
     if (m != kMsgTimer || w != 1) return;
     windows.killTimer(probe.self, 1);
     windows.showWindow(probe.self, true);
+    RedrawWindow(probe.hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     probe.heard.clear();
     RedrawWindow(GetDlgItem(probe.hwnd(), IDC_WHITE_SLIDER), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ASSERT_EQ(probe.count(kMsgNotify), 1u);
-    EXPECT_EQ(probe.heard[0].wParam, static_cast<WParam>(IDC_WHITE_SLIDER));
-    EXPECT_EQ(probe.heard[0].lParam, kNmCustomDraw);
+    drawn = probe.heard;
     postCommand(kIdOk);
   };
   EXPECT_EQ(windows.runModal(GrayParamTemplate(), 0, probe), kIdOk);
+  ASSERT_FALSE(drawn.empty());
+  for (const Heard& h : drawn) {
+    EXPECT_EQ(h.message, kMsgNotify);
+    EXPECT_EQ(h.wParam, static_cast<WParam>(IDC_WHITE_SLIDER));
+    EXPECT_EQ(h.lParam, kNmCustomDraw);
+  }
 }
 
 }  // namespace

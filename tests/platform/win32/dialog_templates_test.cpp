@@ -95,6 +95,39 @@ TEST_P(TemplateTest, CancelEndsTheDialogWithItsId) {
   EXPECT_EQ(windows.runModal(GetParam().dialog(), 0, probe), kIdCancel);
 }
 
+// The width a check box or radio button has for its text: what its box and
+// the gap after it (half a digit's width, as the button draws it) leave.
+int textRoom(HWND control, HDC dc) {
+  RECT client;
+  GetClientRect(control, &client);
+  SIZE digit;
+  GetTextExtentPoint32W(dc, L"0", 1, &digit);
+  constexpr int kBoxPixels = 13;
+  return client.right - kBoxPixels - digit.cx / 2;
+}
+
+TEST_P(TemplateTest, EveryChoiceShowsItsWholeTextOnOneLine) {
+  const DialogTemplate& dialog = GetParam().dialog();
+  probe.onInit = [&] {
+    for (const ControlTemplate& t : dialog.controls) {
+      const bool choice = t.kind == ControlKind::CheckBox || t.kind == ControlKind::RadioButton ||
+                          t.kind == ControlKind::ThreeStateCheckBox;
+      if (!choice || t.text.empty()) continue;
+      const HWND control = GetDlgItem(probe.hwnd(), t.id);
+      const HDC dc = GetDC(control);
+      const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+      const std::wstring text = toUtf16(t.text);
+      SIZE size;
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      EXPECT_LE(size.cx, textRoom(control, dc)) << t.id << " " << t.text;
+      SelectObject(dc, old);
+      ReleaseDC(control, dc);
+    }
+    postCommand(kIdOk);
+  };
+  EXPECT_EQ(windows.runModal(dialog, 0, probe), kIdOk);
+}
+
 INSTANTIATE_TEST_SUITE_P(Templates, TemplateTest, ::testing::ValuesIn(kTemplates),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/contract/registry_contract.h"
 #include "platform/win32/utf16.h"
 #include "platform/win32/win32_registry.h"
 
@@ -28,60 +29,22 @@ class Win32RegistryTest : public ::testing::Test {
 };
 
 TEST_F(Win32RegistryTest, ValuesRoundTripAsUtf8WithTheirTypes) {
-  RegistryKey key = 0;
-  ASSERT_EQ(registry_.openKey(RegistryRoot::CurrentUser, path_, RegistryAccess::AllAccess, key), 0);
-  EXPECT_EQ(registry_.setString(key, "文本", "凯瓦罗 Kelvaro"), 0);
-  EXPECT_EQ(registry_.setDword(key, "Number", 0x12345678), 0);
-
-  RegistryType type{};
-  std::string data;
-  ASSERT_EQ(registry_.queryValue(key, "文本", 256, type, data), 0);
-  EXPECT_EQ(type, RegistryType::String);
-  EXPECT_EQ(data, "凯瓦罗 Kelvaro");
-  ASSERT_EQ(registry_.queryValue(key, "Number", 4, type, data), 0);
-  EXPECT_EQ(type, RegistryType::Dword);
-  EXPECT_EQ(data, std::string("\x78\x56\x34\x12", 4));
-  // Stored as UTF-16 with its NUL: 11 characters take 24 bytes.
-  EXPECT_EQ(registry_.queryValue(key, "文本", 23, type, data), kRegistryMoreData);
-  EXPECT_EQ(registry_.queryValue(key, "文本", 24, type, data), 0);
-
-  EXPECT_EQ(registry_.deleteValue(key, "文本"), 0);
-  EXPECT_EQ(registry_.queryValue(key, "文本", 256, type, data), kRegistryNotFound);
-  registry_.closeKey(key);
+  registrycontract::expectValuesRoundTripAsUtf8WithTheirTypes(registry_, RegistryRoot::CurrentUser, path_);
 }
 
-TEST_F(Win32RegistryTest, SubkeysEnumerateAndOnlyEmptyKeysDelete) {
-  RegistryKey root = 0, parent = 0;
-  ASSERT_EQ(registry_.openKey(RegistryRoot::CurrentUser, "Software", RegistryAccess::AllAccess, root), 0);
-  ASSERT_EQ(registry_.openKey(RegistryRoot::CurrentUser, path_, RegistryAccess::AllAccess, parent), 0);
-  std::string name;
-  ASSERT_EQ(registry_.enumSubKey(parent, 0, 63, name), 0);
-  EXPECT_EQ(name, "子键");
-  EXPECT_EQ(registry_.enumSubKey(parent, 0, 1, name), kRegistryMoreData);
-  EXPECT_EQ(registry_.enumSubKey(parent, 1, 63, name), kRegistryNoMoreItems);
-
-  const std::string own = path_.substr(path_.find('\\') + 1);
-  EXPECT_EQ(registry_.deleteKey(root, own), kRegistryAccessDenied);
-  EXPECT_EQ(registry_.deleteKey(parent, "子键"), 0);
-  EXPECT_EQ(registry_.enumSubKey(parent, 0, 63, name), kRegistryNoMoreItems);
-  registry_.closeKey(parent);
-  EXPECT_EQ(registry_.deleteKey(root, own), 0);
-  EXPECT_EQ(registry_.deleteKey(root, own), kRegistryNotFound);
-  registry_.closeKey(root);
+TEST_F(Win32RegistryTest, SubkeysEnumerateInOrderAndOnlyEmptyKeysDelete) {
+  registrycontract::expectSubkeysEnumerateInOrderAndOnlyEmptyKeysDelete(
+      registry_, RegistryRoot::CurrentUser, path_, [](const std::string& path) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, toUtf16(path).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+      });
 }
 
 TEST_F(Win32RegistryTest, AccessFollowsHowTheKeyWasOpened) {
-  RegistryKey key = 0;
-  EXPECT_EQ(registry_.openKey(RegistryRoot::CurrentUser, path_ + "\\missing", RegistryAccess::Read, key),
-            kRegistryNotFound);
-  EXPECT_EQ(key, 0u);
-  ASSERT_EQ(registry_.openKey(RegistryRoot::CurrentUser, path_, RegistryAccess::Read, key), 0);
-  EXPECT_EQ(registry_.setDword(key, "Number", 1), kRegistryAccessDenied);
-  RegistryKey sub = 0;
-  ASSERT_EQ(registry_.openSubKey(key, "子键", RegistryAccess::Write, sub), 0);
-  EXPECT_EQ(registry_.setDword(sub, "Number", 1), 0);
-  registry_.closeKey(sub);
-  registry_.closeKey(key);
+  registrycontract::expectAccessFollowsHowTheKeyWasOpened(registry_, RegistryRoot::CurrentUser, path_);
 }
 
 TEST_F(Win32RegistryTest, RunValueKeepsAQuotedPathWithSpaces) {

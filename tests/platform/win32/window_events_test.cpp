@@ -128,7 +128,10 @@ TEST_F(WindowTest, LowLevelHooksSeeSendInputIncludingTheSyntheticCtrlKey) {
   EXPECT_TRUE(windows.removeHook(keyboardHook));
   EXPECT_FALSE(windows.removeHook(mouseHook)) << "already removed";
 
-  EXPECT_EQ(mouseSeen, std::vector<std::uint32_t>{kMsgMouseMove});
+  // The X server may add a move of its own (seen once in repeated runs), so
+  // ours need not be the only one.
+  ASSERT_FALSE(mouseSeen.empty());
+  for (std::uint32_t m : mouseSeen) EXPECT_EQ(m, kMsgMouseMove);
   EXPECT_EQ(keysSeen, (std::vector<std::uint32_t>{kVkControl << 16 | kMsgKeyDown, kVkControl << 16 | kMsgKeyUp}));
 }
 
