@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+
+#include "platform/x11/xdg_directories.h"
 
 namespace {
 
@@ -95,11 +96,4 @@ bool markedWritable(const std::string& path) {
   return true;
 }
 
-std::string userConfigDirectory() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification: a relative path is to be ignored.
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.config";
-  return {};
-}
+std::string userConfigDirectory() { return xdgBaseDirectory("XDG_CONFIG_HOME", ".config"); }

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/posix/posix_files.h"
 #include "platform/x11/own_files.h"
+#include "platform/x11/xdg_directories.h"
 
 namespace {
 
@@ -19,12 +19,6 @@ std::string parentOf(const std::string& path) {
 }
 
 bool writes(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
-
-// XDG wants absolute base directories and ignores the others.
-std::string absoluteEnv(const char* name) {
-  const char* v = std::getenv(name);
-  return v && v[0] == '/' ? std::string(v) : std::string();
-}
 
 }  // namespace
 
@@ -72,13 +66,8 @@ bool UserStateFiles::remove(const std::string& path) {
 bool UserStateFiles::exists(const std::string& path) { return posixfiles::exists(forReading(path)); }
 
 std::string userStateDirectory() {
-  if (std::string base = absoluteEnv("XDG_STATE_HOME"); !base.empty()) {
-    return base + kStateSubdirectory;
-  }
-  if (std::string home = absoluteEnv("HOME"); !home.empty()) {
-    return home + "/.local/state" + kStateSubdirectory;
-  }
-  return std::string();
+  const std::string base = xdgBaseDirectory("XDG_STATE_HOME", ".local/state");
+  return base.empty() ? base : base + kStateSubdirectory;
 }
 
 bool directoryWritable(const std::string& directory) {
