@@ -7,19 +7,16 @@
 #include "platform/x11/qt_window_system.h"
 
 HookHandle QtWindowSystem::installMouseHook(MouseHookProc procedure) {
-  if (!procedure) return 0;
-  hooks_.insert(hooks_.begin(), Hook{nextHook_, procedure, nullptr});
-  if (!updateInputWatch()) {
-    hooks_.erase(hooks_.begin());
-    updateInputWatch();
-    return 0;
-  }
-  return nextHook_++;
+  return procedure ? installHook(Hook{nextHook_, procedure, nullptr}) : 0;
 }
 
 HookHandle QtWindowSystem::installKeyboardHook(KeyboardHookProc procedure) {
-  if (!procedure) return 0;
-  hooks_.insert(hooks_.begin(), Hook{nextHook_, nullptr, procedure});
+  return procedure ? installHook(Hook{nextHook_, nullptr, procedure}) : 0;
+}
+
+// First in the chain; 0 when the raw input it needs cannot be had.
+HookHandle QtWindowSystem::installHook(const Hook& hook) {
+  hooks_.insert(hooks_.begin(), hook);
   if (!updateInputWatch()) {
     hooks_.erase(hooks_.begin());
     updateInputWatch();

@@ -110,6 +110,7 @@ class QtWindowSystem : public WindowSystem {
   void deliverMouse(std::uintptr_t message, const MouseHookRecord& record);
   void deliverKey(std::uintptr_t message, const KeyboardHookRecord& record);
   bool updateInputWatch();
+  HookHandle installHook(const Hook& hook);
   const Hook* hookAfter(HookHandle hook, bool mouse) const;
   // Desktop pixels to Qt's coordinates.
   static QPoint logicalPoint(int x, int y);
