@@ -1,4 +1,6 @@
 // Plain C++ line kernels: the reference behaviour of every kernel set.
+#include <algorithm>
+
 #include "imaging/frame_format.h"
 #include "imaging/gray_levels.h"
 #include "imaging/pixel_kernels.h"
@@ -64,19 +66,14 @@ void transpose8(const std::uint8_t* tile, int tileStride, int n, std::uint8_t* d
     for (int k = 0; k < 8; ++k) dst[x * dstStride + k] = tile[k * tileStride + x];
 }
 
-void splitChannels(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r) {
-  for (int i = 0; i < n; ++i) {
-    b[i] = bgr[3 * i];
-    g[i] = bgr[3 * i + 1];
-    r[i] = bgr[3 * i + 2];
-  }
-}
-
-void blendColumns(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
-                  std::uint16_t* out) {
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint16_t* b, std::uint16_t* g,
+                  std::uint16_t* r) {
+  std::uint16_t* const out[3] = {b, g, r};
   for (int x = 0; x < n; ++x) {
-    const std::uint32_t w = weights[x];
-    out[x] = static_cast<std::uint16_t>(c[x0[x]] * (w & 0xFFFF) + c[x0[x] + 1] * (w >> 16));
+    const std::uint8_t* left = bgr + 3 * s.x0[x];
+    const std::uint8_t* right = bgr + 3 * std::min(s.x0[x] + 1, s.lastColumn);
+    const std::uint32_t w = s.weights[x];
+    for (int c = 0; c < 3; ++c) out[c][x] = static_cast<std::uint16_t>(left[c] * (w & 0xFFFF) + right[c] * (w >> 16));
   }
 }
 
@@ -155,7 +152,6 @@ const PixelKernels kPortableKernels = {
     .orMono1 = orMono1,
     .orA5Pattern = orA5Pattern,
     .transpose8 = transpose8,
-    .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .diffusionRows = 2,

@@ -1,7 +1,6 @@
 // SSE4.1 line kernels for processors without AVX2. Same contracts and bytes as
 // the portable set: 1 = white, bit 0 / the high nibble is the left (or lower)
-// pixel, spans written backwards; luma16 = 28 B + 151 G + 77 R. The scaling's
-// per-column gather stays portable.
+// pixel, spans written backwards; luma16 = 28 B + 151 G + 77 R.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -163,6 +162,27 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
+// One quad of columns per shuffle and multiply-add, as in the AVX2 kernel.
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint16_t* b, std::uint16_t* g,
+                  std::uint16_t* r) {
+  const __m128i nextChannel = _mm_set1_epi8(1);
+  std::uint16_t* const out[3] = {b, g, r};
+  for (int x = 0; x < n; x += 8) {
+    __m128i half[2][3];
+    for (int h = 0; h < 2; ++h) {
+      const int q = x / 4 + h;
+      const __m128i source = load(bgr + s.quadStart[q]);
+      const __m128i weights = load(s.weights + x + 4 * h);
+      __m128i shuffle = load(s.quadShuffle + 16 * q);
+      for (int c = 0; c < 3; ++c) {
+        half[h][c] = _mm_madd_epi16(_mm_shuffle_epi8(source, shuffle), weights);
+        shuffle = _mm_add_epi8(shuffle, nextChannel);
+      }
+    }
+    for (int c = 0; c < 3; ++c) store(out[c] + x, _mm_packus_epi32(half[0][c], half[1][c]));
+  }
+}
+
 // (lo (256 - f) + hi f) >> 16 for 8 unsigned 16-bit values, taken less 32768 by
 // the signed multiply-add and given 32768 * 256 back.
 inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
@@ -230,8 +250,7 @@ const PixelKernels kSse41Kernels = {
     .orMono1 = orMono1,
     .orA5Pattern = orA5Pattern,
     .transpose8 = transpose8Sse2,
-    .splitChannels = kPortableKernels.splitChannels,
-    .blendColumns = kPortableKernels.blendColumns,
+    .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .diffusionRows = Sse41Lanes::kLanes * Sse41Lanes::kVectors,
     .diffuseRows = diffuseRows,
