@@ -47,7 +47,7 @@ class BilinearResize {
   alignas(32) std::int32_t quadStart_[kQuads];
   alignas(32) std::uint8_t quadShuffle_[kQuads][16];
   // Two picture rows blended along the row, and the picture row each holds.
-  alignas(32) std::uint16_t blended_[2][3][kWidth];
+  alignas(32) std::int16_t blended_[2][3][kWidth];
   int cachedSource_[2] = {-1, -1};
 };
 
