@@ -206,14 +206,21 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
 // neighbours of one channel side by side as 16-bit words, and one multiply-add
 // blends them; the shuffle steps by a byte from blue to green to red. The sums
 // stay below 65536, so each is its pair's cell before the upper word goes in.
-void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint32_t* const* asLower,
-                  std::uint32_t* const* asUpper) {
+template <bool kLower, bool kUpper>
+void blendColumnsInto(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint32_t* const* asLower,
+                      std::uint32_t* const* asUpper) {
   const __m256i nextChannel = _mm256_set1_epi8(1);
   const __m256i centre = _mm256_set1_epi32(0x8000);
   const __m256i lowerWords = _mm256_set1_epi32(0xFFFF);
   const std::int32_t* const quadStart = s.quadStart;
   const std::uint8_t* const quadShuffle = s.quadShuffle;
   const std::uint32_t* const weightsOf = s.weights;
+  std::uint32_t* lower[3] = {};
+  std::uint32_t* upper[3] = {};
+  for (int c = 0; c < 3; ++c) {
+    if constexpr (kLower) lower[c] = asLower[c];
+    if constexpr (kUpper) upper[c] = asUpper[c];
+  }
   for (int x = 0; x < n; x += 8) {
     const int q = x / 4;
     const __m256i source = load2x128(bgr + quadStart[q], bgr + quadStart[q + 1]);
@@ -222,13 +229,18 @@ void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::u
     for (int c = 0; c < 3; ++c) {
       const __m256i v = _mm256_xor_si256(_mm256_madd_epi16(_mm256_shuffle_epi8(source, shuffle), weights), centre);
       shuffle = _mm256_add_epi8(shuffle, nextChannel);
-      if (asLower) store(asLower[c] + x, v);
-      if (asUpper) {
-        const __m256i kept = _mm256_and_si256(load(asUpper[c] + x), lowerWords);
-        store(asUpper[c] + x, _mm256_or_si256(kept, _mm256_slli_epi32(v, 16)));
-      }
+      if constexpr (kLower) store(lower[c] + x, v);
+      if constexpr (kUpper)
+        store(upper[c] + x, _mm256_or_si256(_mm256_and_si256(load(upper[c] + x), lowerWords), _mm256_slli_epi32(v, 16)));
     }
   }
+}
+
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint32_t* const* asLower,
+                  std::uint32_t* const* asUpper) {
+  if (asLower && asUpper) blendColumnsInto<true, true>(bgr, s, n, asLower, asUpper);
+  else if (asLower) blendColumnsInto<true, false>(bgr, s, n, asLower, asUpper);
+  else if (asUpper) blendColumnsInto<false, true>(bgr, s, n, asLower, asUpper);
 }
 
 // One channel of 16 pixels across a pair of rows, less 128: the signed
