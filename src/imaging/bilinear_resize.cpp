@@ -16,8 +16,7 @@ void BilinearResize::begin() {
     weights_[x] = static_cast<std::uint32_t>(256 - a.fraction) | static_cast<std::uint32_t>(a.fraction) << 16;
   }
   planQuads();
-  pairLower_[0] = pairLower_[1] = -1;
-  upperIn_[0] = upperIn_[1] = false;
+  cachedSource_[0] = cachedSource_[1] = -1;
 }
 
 void BilinearResize::planQuads() {
@@ -38,49 +37,28 @@ void BilinearResize::planQuads() {
   }
 }
 
-std::uint32_t* const* BilinearResize::channelsOf(int slot, std::uint32_t* (&channels)[3]) {
-  if (slot < 0) return nullptr;
-  for (int c = 0; c < 3; ++c) channels[c] = pairs_[slot][c];
-  return channels;
-}
-
-void BilinearResize::blendSource(int sourceRow, int asLowerOf, int asUpperOf) {
+int BilinearResize::slotFor(int sourceRow, int keep) {
+  for (int slot = 0; slot < 2; ++slot) {
+    if (cachedSource_[slot] == sourceRow) return slot;
+  }
+  const int slot = keep >= 0 ? 1 - keep : (cachedSource_[0] <= cachedSource_[1] ? 0 : 1);
+  const PixelKernels& k = kernels();
   // Picture row j sits in buffer row 1200 - H + j.
   const std::uint8_t* bgr = captureRow(frame::kColumns, frame::kRows - height_ + sourceRow);
   const ColumnSamples samples{first_, weights_, width_ - 1, quadStart_, quadShuffle_[0]};
-  std::uint32_t* lower[3];
-  std::uint32_t* upper[3];
-  kernels().blendColumns(bgr, samples, kWidth, channelsOf(asLowerOf, lower), channelsOf(asUpperOf, upper));
-}
-
-int BilinearResize::pairFor(int lower, bool needUpper) {
-  int slot = pairLower_[0] == lower ? 0 : pairLower_[1] == lower ? 1 : -1;
-  if (slot < 0) {
-    slot = pairLower_[0] <= pairLower_[1] ? 0 : 1;
-    blendSource(lower, slot, -1);
-    pairLower_[slot] = lower;
-    upperIn_[slot] = false;
-  }
-  if (needUpper && !upperIn_[slot]) {
-    const int upper = std::min(lower + 1, height_ - 1);
-    // Rows are asked for in order, so the other pair is done with.
-    const int next = upper > lower ? 1 - slot : -1;
-    blendSource(upper, next, slot);
-    upperIn_[slot] = true;
-    if (next >= 0) {
-      pairLower_[next] = upper;
-      upperIn_[next] = false;
-    }
-  }
+  k.blendColumns(bgr, samples, kWidth, blended_[slot][0], blended_[slot][1], blended_[slot][2]);
+  cachedSource_[slot] = sourceRow;
   return slot;
 }
 
 void BilinearResize::row(int y, std::uint16_t* luma) {
   const AxisSample a = axisSample(y, height_, frame::kRows);
+  const int lower = slotFor(a.first, -1);
   // With no fraction the upper row has no weight, so it is not blended at all.
-  const int slot = pairFor(a.first, a.fraction != 0);
-  const std::uint32_t* const pair[3] = {pairs_[slot][0], pairs_[slot][1], pairs_[slot][2]};
-  kernels().blendRowsLuma(pair, a.fraction, kWidth, luma);
+  const int upper = a.fraction == 0 ? lower : slotFor(std::min(a.first + 1, height_ - 1), lower);
+  const std::int16_t* const lo[3] = {blended_[lower][0], blended_[lower][1], blended_[lower][2]};
+  const std::int16_t* const hi[3] = {blended_[upper][0], blended_[upper][1], blended_[upper][2]};
+  kernels().blendRowsLuma(lo, hi, a.fraction, kWidth, luma);
 }
 
 BilinearResize& bilinearResize() {

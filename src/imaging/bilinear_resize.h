@@ -33,17 +33,9 @@ class BilinearResize {
   static constexpr int kQuads = kWidth / 4;
   static constexpr int kRowBytes = frame::kColumns * 3;
 
-  // The slot whose pair has picture row `lower` below, with the row above it
-  // blended in when `needUpper`. Blending a row as an upper also starts the
-  // next pair with it, so each row is blended along once.
-  int pairFor(int lower, bool needUpper);
-
-  // Picture row `sourceRow` blended along the row into the lower or upper words
-  // of the pair in a slot (-1: none).
-  void blendSource(int sourceRow, int asLowerOf, int asUpperOf);
-
-  // The three channel rows of the pair in `slot`, or null for -1.
-  std::uint32_t* const* channelsOf(int slot, std::uint32_t* (&channels)[3]);
+  // The cache slot holding picture row `sourceRow` blended along the row; a
+  // missing row is blended into the slot other than `keep` (-1: the older one).
+  int slotFor(int sourceRow, int keep);
 
   // Lays out quadStart_ and quadShuffle_ from first_.
   void planQuads();
@@ -54,11 +46,9 @@ class BilinearResize {
   alignas(32) std::uint32_t weights_[kWidth];
   alignas(32) std::int32_t quadStart_[kQuads];
   alignas(32) std::uint8_t quadShuffle_[kQuads][16];
-  // Two pairs of picture rows blended along the row (ScaledPairs), the lower
-  // picture row of each, and whether its upper one is in.
-  alignas(32) std::uint32_t pairs_[2][3][kWidth];
-  int pairLower_[2] = {-1, -1};
-  bool upperIn_[2] = {false, false};
+  // Two picture rows blended along the row, and the picture row each holds.
+  alignas(32) std::int16_t blended_[2][3][kWidth];
+  int cachedSource_[2] = {-1, -1};
 };
 
 // The one scaling scratch object, made once for the process.

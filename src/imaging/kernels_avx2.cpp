@@ -204,68 +204,56 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
 
 // Per 128-bit lane, one quad of columns: a byte shuffle puts each column's two
 // neighbours of one channel side by side as 16-bit words, and one multiply-add
-// blends them; the shuffle steps by a byte from blue to green to red. The sums
-// stay below 65536, so each is its pair's cell before the upper word goes in.
-template <bool kLower, bool kUpper>
-void blendColumnsInto(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint32_t* const* asLower,
-                      std::uint32_t* const* asUpper) {
+// blends them; the shuffle steps by a byte from blue to green to red.
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
+                  std::int16_t* r) {
   const __m256i nextChannel = _mm256_set1_epi8(1);
-  const __m256i centre = _mm256_set1_epi32(0x8000);
-  const __m256i lowerWords = _mm256_set1_epi32(0xFFFF);
+  const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
   const std::int32_t* const quadStart = s.quadStart;
   const std::uint8_t* const quadShuffle = s.quadShuffle;
   const std::uint32_t* const weightsOf = s.weights;
-  std::uint32_t* lower[3] = {};
-  std::uint32_t* upper[3] = {};
-  for (int c = 0; c < 3; ++c) {
-    if constexpr (kLower) lower[c] = asLower[c];
-    if constexpr (kUpper) upper[c] = asUpper[c];
-  }
-  for (int x = 0; x < n; x += 8) {
-    const int q = x / 4;
-    const __m256i source = load2x128(bgr + quadStart[q], bgr + quadStart[q + 1]);
-    const __m256i weights = load(weightsOf + x);
-    __m256i shuffle = load(quadShuffle + 16 * q);
+  std::int16_t* const out[3] = {b, g, r};
+  for (int x = 0; x < n; x += 16) {
+    __m256i half[2][3];
+    for (int h = 0; h < 2; ++h) {
+      const int q = x / 4 + 2 * h;
+      const __m256i source = load2x128(bgr + quadStart[q], bgr + quadStart[q + 1]);
+      const __m256i weights = load(weightsOf + x + 8 * h);
+      __m256i shuffle = load(quadShuffle + 16 * q);
+      for (int c = 0; c < 3; ++c) {
+        half[h][c] = _mm256_madd_epi16(_mm256_shuffle_epi8(source, shuffle), weights);
+        shuffle = _mm256_add_epi8(shuffle, nextChannel);
+      }
+    }
     for (int c = 0; c < 3; ++c) {
-      const __m256i v = _mm256_xor_si256(_mm256_madd_epi16(_mm256_shuffle_epi8(source, shuffle), weights), centre);
-      shuffle = _mm256_add_epi8(shuffle, nextChannel);
-      if constexpr (kLower) store(lower[c] + x, v);
-      if constexpr (kUpper)
-        store(upper[c] + x, _mm256_or_si256(_mm256_and_si256(load(upper[c] + x), lowerWords), _mm256_slli_epi32(v, 16)));
+      const __m256i blended = _mm256_packus_epi32(half[0][c], half[1][c]);
+      store(out[c] + x, _mm256_xor_si256(_mm256_permute4x64_epi64(blended, kQuartersInOrder), centre));
     }
   }
 }
 
-void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint32_t* const* asLower,
-                  std::uint32_t* const* asUpper) {
-  if (asLower && asUpper) blendColumnsInto<true, true>(bgr, s, n, asLower, asUpper);
-  else if (asLower) blendColumnsInto<true, false>(bgr, s, n, asLower, asUpper);
-  else if (asUpper) blendColumnsInto<false, true>(bgr, s, n, asLower, asUpper);
-}
-
-// One channel of 16 pixels across a pair of rows, less 128: the signed
-// multiply-add takes the centred words as they lie. The pack leaves the
-// columns as 0-3, 8-11 | 4-7, 12-15.
-inline __m256i blendPair16(const std::uint32_t* pair, __m256i weights) {
-  const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(load(pair), weights), 16);
-  const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(load(pair + 8), weights), 16);
+// One channel of 16 pixels across two rows of centred values: the signed
+// multiply-add leaves the channel less 128.
+inline __m256i blendRows16(__m256i lo, __m256i hi, __m256i weights) {
+  const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), 16);
+  const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights), 16);
   return _mm256_packs_epi32(first, second);
 }
 
 // The weights sum to 256, so the channels' 128s add 32768 to the luma.
-void blendRowsLuma(const std::uint32_t* const (&pair)[3], int f, int n, std::uint16_t* luma) {
+void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                   std::uint16_t* luma) {
   const __m256i weights = _mm256_set1_epi32((256 - f) | f << 16);
   const __m256i wB = _mm256_set1_epi16(kLumaWeightB);
   const __m256i wG = _mm256_set1_epi16(kLumaWeightG);
   const __m256i wR = _mm256_set1_epi16(kLumaWeightR);
   const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
   for (int x = 0; x < n; x += 16) {
-    const __m256i b = blendPair16(pair[0] + x, weights);
-    const __m256i g = blendPair16(pair[1] + x, weights);
-    const __m256i r = blendPair16(pair[2] + x, weights);
+    const __m256i b = blendRows16(load(lo[0] + x), load(hi[0] + x), weights);
+    const __m256i g = blendRows16(load(lo[1] + x), load(hi[1] + x), weights);
+    const __m256i r = blendRows16(load(lo[2] + x), load(hi[2] + x), weights);
     const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, wB), _mm256_mullo_epi16(g, wG));
-    const __m256i centred = _mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR));
-    store(luma + x, _mm256_permute4x64_epi64(_mm256_xor_si256(centred, centre), kQuartersInOrder));
+    store(luma + x, _mm256_xor_si256(_mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR)), centre));
   }
 }
 

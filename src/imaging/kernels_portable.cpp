@@ -68,31 +68,26 @@ void transpose8(const std::uint8_t* tile, int tileStride, int n, std::uint8_t* d
 
 constexpr std::int32_t kCentre = 32768;
 
-void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint32_t* const* asLower,
-                  std::uint32_t* const* asUpper) {
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
+                  std::int16_t* r) {
+  std::int16_t* const out[3] = {b, g, r};
   for (int x = 0; x < n; ++x) {
     const std::uint8_t* left = bgr + 3 * s.x0[x];
     const std::uint8_t* right = bgr + 3 * std::min(s.x0[x] + 1, s.lastColumn);
     const auto wLeft = static_cast<std::int32_t>(s.weights[x] & 0xFFFF);
     const auto wRight = static_cast<std::int32_t>(s.weights[x] >> 16);
-    for (int c = 0; c < 3; ++c) {
-      const auto word = static_cast<std::uint16_t>(left[c] * wLeft + right[c] * wRight - kCentre);
-      if (asLower) asLower[c][x] = word;
-      if (asUpper) asUpper[c][x] = (asUpper[c][x] & 0xFFFF) | std::uint32_t{word} << 16;
-    }
+    for (int c = 0; c < 3; ++c) out[c][x] = static_cast<std::int16_t>(left[c] * wLeft + right[c] * wRight - kCentre);
   }
 }
 
-void blendRowsLuma(const std::uint32_t* const (&pair)[3], int f, int n, std::uint16_t* luma) {
+void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                   std::uint16_t* luma) {
   const std::int32_t wLo = 256 - f;
   const std::int32_t wHi = f;
   for (int x = 0; x < n; ++x) {
     std::uint8_t bgr[3];
-    for (int c = 0; c < 3; ++c) {
-      const std::int32_t lo = static_cast<std::int16_t>(pair[c][x] & 0xFFFF) + kCentre;
-      const std::int32_t hi = static_cast<std::int16_t>(pair[c][x] >> 16) + kCentre;
-      bgr[c] = static_cast<std::uint8_t>((lo * wLo + hi * wHi) >> 16);
-    }
+    for (int c = 0; c < 3; ++c)
+      bgr[c] = static_cast<std::uint8_t>(((lo[c][x] + kCentre) * wLo + (hi[c][x] + kCentre) * wHi) >> 16);
     luma[x] = luma16(bgr);
   }
 }

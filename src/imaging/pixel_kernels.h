@@ -71,18 +71,16 @@ struct PixelKernels {
   // dst[x * dstStride + k] = tile[k * tileStride + x] for k < 8 and x < n.
   void (*transpose8)(const std::uint8_t* tile, int tileStride, int n, std::uint8_t* dst, int dstStride);
 
-  // Scaling along a row: per channel, v[X] = c(x0[X]) (256 - f) + c(x1) f of the
-  // BGR source row, with weights[X] = (256 - f) | f << 16, x1 = x0[X] + 1 kept
-  // within the picture; n % 16 == 0 (ColumnSamples says where to read). v - 32768
-  // goes to the lower word of asLower[c][X] (its upper word cleared) and to the
-  // upper word of asUpper[c][X] (its lower word kept); either may be null.
-  void (*blendColumns)(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::uint32_t* const* asLower,
-                       std::uint32_t* const* asUpper);
-  // Across a pair of rows from blendColumns, lower word lo and upper word hi
-  // (signed): channel = ((lo + 32768) (256 - f) + (hi + 32768) f) >> 16, then
-  // luma16; n % 32 == 0. Centred on zero, the pair takes a signed multiply-add
-  // as it is; with f = 0 the upper words are not looked at.
-  void (*blendRowsLuma)(const std::uint32_t* const (&pair)[3], int f, int n, std::uint16_t* luma);
+  // Scaling along a row: per channel, out[X] = c(x0[X]) (256 - f) + c(x1) f - 32768
+  // of the BGR source row, with weights[X] = (256 - f) | f << 16, x1 = x0[X] + 1
+  // kept within the picture; n % 16 == 0 (ColumnSamples says where to read).
+  // Centred on zero, the values take a signed multiply-add across rows as they are.
+  void (*blendColumns)(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
+                       std::int16_t* r);
+  // Across two rows of blendColumns' blue, green and red: channel =
+  // ((lo + 32768) (256 - f) + (hi + 32768) f) >> 16, then luma16; n % 32 == 0.
+  void (*blendRowsLuma)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                        std::uint16_t* luma);
 
   // Error diffusion of diffusionRows rows per call (a divisor of 1200): each
   // row's chain of pixels depends on the one before, so the rows run side by
