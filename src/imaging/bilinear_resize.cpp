@@ -22,8 +22,8 @@ void BilinearResize::begin() {
 void BilinearResize::planQuads() {
   constexpr std::uint8_t kZeroByte = 0x80;
   for (int q = 0; q < kQuads; ++q) {
-    // The row is followed by the rest of its 1600-pixel line, so a read is
-    // only pulled back from the line's end.
+    // A quad's 16 bytes may run past the picture into the rest of its
+    // 1600-pixel line, but not past the line's end (the buffer's, on the top line).
     const int start = std::min(3 * first_[4 * q], kRowBytes - 16);
     quadStart_[q] = start;
     for (int j = 0; j < 4; ++j) {
