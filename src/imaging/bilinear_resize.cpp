@@ -15,7 +15,26 @@ void BilinearResize::begin() {
     first_[x] = a.first;
     weights_[x] = static_cast<std::uint32_t>(256 - a.fraction) | static_cast<std::uint32_t>(a.fraction) << 16;
   }
+  planQuads();
   cachedSource_[0] = cachedSource_[1] = -1;
+}
+
+void BilinearResize::planQuads() {
+  constexpr std::uint8_t kZeroByte = 0x80;
+  for (int q = 0; q < kQuads; ++q) {
+    // A quad's 16 bytes may run past the picture into the rest of its
+    // 1600-pixel line, but not past the line's end (the buffer's, on the top line).
+    const int start = std::min(3 * first_[4 * q], kRowBytes - 16);
+    quadStart_[q] = start;
+    for (int j = 0; j < 4; ++j) {
+      const int left = first_[4 * q + j];
+      std::uint8_t* entry = quadShuffle_[q] + 4 * j;
+      entry[0] = static_cast<std::uint8_t>(3 * left - start);
+      entry[1] = kZeroByte;
+      entry[2] = static_cast<std::uint8_t>(3 * std::min(left + 1, width_ - 1) - start);
+      entry[3] = kZeroByte;
+    }
+  }
 }
 
 int BilinearResize::slotFor(int sourceRow, int keep) {
@@ -26,11 +45,8 @@ int BilinearResize::slotFor(int sourceRow, int keep) {
   const PixelKernels& k = kernels();
   // Picture row j sits in buffer row 1200 - H + j.
   const std::uint8_t* bgr = captureRow(frame::kColumns, frame::kRows - height_ + sourceRow);
-  k.splitChannels(bgr, width_, channels_[0], channels_[1], channels_[2]);
-  for (int c = 0; c < 3; ++c) {
-    channels_[c][width_] = channels_[c][width_ - 1];
-    k.blendColumns(channels_[c], first_, weights_, kWidth, blended_[slot][c]);
-  }
+  const ColumnSamples samples{first_, weights_, width_ - 1, quadStart_, quadShuffle_[0]};
+  k.blendColumns(bgr, samples, kWidth, blended_[slot][0], blended_[slot][1], blended_[slot][2]);
   cachedSource_[slot] = sourceRow;
   return slot;
 }
@@ -40,8 +56,8 @@ void BilinearResize::row(int y, std::uint16_t* luma) {
   const int lower = slotFor(a.first, -1);
   // With no fraction the upper row has no weight, so it is not blended at all.
   const int upper = a.fraction == 0 ? lower : slotFor(std::min(a.first + 1, height_ - 1), lower);
-  const std::uint16_t* const lo[3] = {blended_[lower][0], blended_[lower][1], blended_[lower][2]};
-  const std::uint16_t* const hi[3] = {blended_[upper][0], blended_[upper][1], blended_[upper][2]};
+  const std::int16_t* const lo[3] = {blended_[lower][0], blended_[lower][1], blended_[lower][2]};
+  const std::int16_t* const hi[3] = {blended_[upper][0], blended_[upper][1], blended_[upper][2]};
   kernels().blendRowsLuma(lo, hi, a.fraction, kWidth, luma);
 }
 

@@ -30,20 +30,24 @@ class BilinearResize {
 
  private:
   static constexpr int kWidth = frame::kColumns;
-  static constexpr int kPad = 32;
+  static constexpr int kQuads = kWidth / 4;
+  static constexpr int kRowBytes = frame::kColumns * 3;
 
   // The cache slot holding picture row `sourceRow` blended along the row; a
   // missing row is blended into the slot other than `keep` (-1: the older one).
   int slotFor(int sourceRow, int keep);
 
+  // Lays out quadStart_ and quadShuffle_ from first_.
+  void planQuads();
+
   int width_ = 1;
   int height_ = 1;
   alignas(32) std::int32_t first_[kWidth];
   alignas(32) std::uint32_t weights_[kWidth];
-  // One source row's blue, green and red, plus the repeated last column.
-  alignas(32) std::uint16_t channels_[3][kWidth + kPad];
+  alignas(32) std::int32_t quadStart_[kQuads];
+  alignas(32) std::uint8_t quadShuffle_[kQuads][16];
   // Two picture rows blended along the row, and the picture row each holds.
-  alignas(32) std::uint16_t blended_[2][3][kWidth];
+  alignas(32) std::int16_t blended_[2][3][kWidth];
   int cachedSource_[2] = {-1, -1};
 };
 

@@ -202,73 +202,58 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
-void splitChannels(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r) {
-  // Per lane: blue of 4 pixels, then green, then red.
-  const __m256i planesX = _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1,  //
-                                           0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
-  const __m256i planesY = _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1,  //
-                                           4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1);
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const PixelQuads q = loadQuads(bgr + 3 * i);
-    const __m256i x = _mm256_shuffle_epi8(q.x, planesX);
-    const __m256i y = _mm256_shuffle_epi8(q.y, planesY);
-    const __m256i blueGreen = _mm256_permute4x64_epi64(_mm256_unpacklo_epi32(x, y), kQuartersInOrder);
-    const __m256i red = _mm256_permute4x64_epi64(_mm256_unpackhi_epi32(x, y), kQuartersInOrder);
-    store(b + i, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(blueGreen)));
-    store(g + i, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(blueGreen, 1)));
-    store(r + i, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(red)));
-  }
-  kPortableKernels.splitChannels(bgr + 3 * i, n - i, b + i, g + i, r + i);
-}
-
-// The 32-bit words c[x0] | c[x0 + 1] << 16 of 8 columns whose x0 rise by at most
-// 1 per column: all lie within 9 values from the first column's x0, so they are
-// picked by permutation from the even- and odd-aligned words there.
-inline __m256i columnPairs8(const std::uint16_t* c, const std::int32_t* x0) {
-  const int first = x0[0];
-  const __m256i offset = _mm256_sub_epi32(load(x0), _mm256_set1_epi32(first));
-  const __m256i word = _mm256_srli_epi32(offset, 1);
-  const __m256i even = _mm256_permutevar8x32_epi32(load(c + first), word);
-  const __m256i odd = _mm256_permutevar8x32_epi32(load(c + first + 1), word);
-  const __m256 oddOffset = _mm256_castsi256_ps(_mm256_slli_epi32(offset, 31));
-  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd), oddOffset));
-}
-
-// One multiply-add blends each pair.
-void blendColumns(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
-                  std::uint16_t* out) {
+// Per 128-bit lane, one quad of columns: a byte shuffle puts each column's two
+// neighbours of one channel side by side as 16-bit words, and one multiply-add
+// blends them; the shuffle steps by a byte from blue to green to red.
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
+                  std::int16_t* r) {
+  const __m256i nextChannel = _mm256_set1_epi8(1);
+  const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const std::int32_t* const quadStart = s.quadStart;
+  const std::uint8_t* const quadShuffle = s.quadShuffle;
+  const std::uint32_t* const weightsOf = s.weights;
+  std::int16_t* const out[3] = {b, g, r};
   for (int x = 0; x < n; x += 16) {
-    const __m256i lo = _mm256_madd_epi16(columnPairs8(c, x0 + x), load(weights + x));
-    const __m256i hi = _mm256_madd_epi16(columnPairs8(c, x0 + x + 8), load(weights + x + 8));
-    store(out + x, _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), kQuartersInOrder));
+    __m256i half[2][3];
+    for (int h = 0; h < 2; ++h) {
+      const int q = x / 4 + 2 * h;
+      const __m256i source = load2x128(bgr + quadStart[q], bgr + quadStart[q + 1]);
+      const __m256i weights = load(weightsOf + x + 8 * h);
+      __m256i shuffle = load(quadShuffle + 16 * q);
+      for (int c = 0; c < 3; ++c) {
+        half[h][c] = _mm256_madd_epi16(_mm256_shuffle_epi8(source, shuffle), weights);
+        shuffle = _mm256_add_epi8(shuffle, nextChannel);
+      }
+    }
+    for (int c = 0; c < 3; ++c) {
+      const __m256i blended = _mm256_packus_epi32(half[0][c], half[1][c]);
+      store(out[c] + x, _mm256_xor_si256(_mm256_permute4x64_epi64(blended, kQuartersInOrder), centre));
+    }
   }
 }
 
-// (lo (256 - f) + hi f) >> 16 for 16 unsigned 16-bit values. The signed
-// multiply-add takes them less 32768; the sum gets 32768 * 256 back.
+// One channel of 16 pixels across two rows of centred values: the signed
+// multiply-add leaves the channel less 128.
 inline __m256i blendRows16(__m256i lo, __m256i hi, __m256i weights) {
-  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
-  const __m256i back = _mm256_set1_epi32(32768 * 256);
-  lo = _mm256_xor_si256(lo, flip);
-  hi = _mm256_xor_si256(hi, flip);
-  const __m256i first = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), back);
-  const __m256i second = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights), back);
-  return _mm256_packus_epi32(_mm256_srli_epi32(first, 16), _mm256_srli_epi32(second, 16));
+  const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), 16);
+  const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights), 16);
+  return _mm256_packs_epi32(first, second);
 }
 
-void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+// The weights sum to 256, so the channels' 128s add 32768 to the luma.
+void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                    std::uint16_t* luma) {
   const __m256i weights = _mm256_set1_epi32((256 - f) | f << 16);
   const __m256i wB = _mm256_set1_epi16(kLumaWeightB);
   const __m256i wG = _mm256_set1_epi16(kLumaWeightG);
   const __m256i wR = _mm256_set1_epi16(kLumaWeightR);
+  const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
   for (int x = 0; x < n; x += 16) {
     const __m256i b = blendRows16(load(lo[0] + x), load(hi[0] + x), weights);
     const __m256i g = blendRows16(load(lo[1] + x), load(hi[1] + x), weights);
     const __m256i r = blendRows16(load(lo[2] + x), load(hi[2] + x), weights);
     const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, wB), _mm256_mullo_epi16(g, wG));
-    store(luma + x, _mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR)));
+    store(luma + x, _mm256_xor_si256(_mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR)), centre));
   }
 }
 
@@ -316,7 +301,6 @@ const PixelKernels kAvx2Kernels = {
     .orMono1 = orMono1,
     .orA5Pattern = orA5Pattern,
     .transpose8 = transpose8Sse2,
-    .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .diffusionRows = Avx2Lanes::kLanes * Avx2Lanes::kVectors,

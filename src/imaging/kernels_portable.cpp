@@ -1,4 +1,6 @@
 // Plain C++ line kernels: the reference behaviour of every kernel set.
+#include <algorithm>
+
 #include "imaging/frame_format.h"
 #include "imaging/gray_levels.h"
 #include "imaging/pixel_kernels.h"
@@ -64,29 +66,28 @@ void transpose8(const std::uint8_t* tile, int tileStride, int n, std::uint8_t* d
     for (int k = 0; k < 8; ++k) dst[x * dstStride + k] = tile[k * tileStride + x];
 }
 
-void splitChannels(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r) {
-  for (int i = 0; i < n; ++i) {
-    b[i] = bgr[3 * i];
-    g[i] = bgr[3 * i + 1];
-    r[i] = bgr[3 * i + 2];
-  }
-}
+constexpr std::int32_t kCentre = 32768;
 
-void blendColumns(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
-                  std::uint16_t* out) {
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
+                  std::int16_t* r) {
+  std::int16_t* const out[3] = {b, g, r};
   for (int x = 0; x < n; ++x) {
-    const std::uint32_t w = weights[x];
-    out[x] = static_cast<std::uint16_t>(c[x0[x]] * (w & 0xFFFF) + c[x0[x] + 1] * (w >> 16));
+    const std::uint8_t* left = bgr + 3 * s.x0[x];
+    const std::uint8_t* right = bgr + 3 * std::min(s.x0[x] + 1, s.lastColumn);
+    const auto wLeft = static_cast<std::int32_t>(s.weights[x] & 0xFFFF);
+    const auto wRight = static_cast<std::int32_t>(s.weights[x] >> 16);
+    for (int c = 0; c < 3; ++c) out[c][x] = static_cast<std::int16_t>(left[c] * wLeft + right[c] * wRight - kCentre);
   }
 }
 
-void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                    std::uint16_t* luma) {
-  const std::uint32_t wLo = 256 - f;
-  const std::uint32_t wHi = f;
+  const std::int32_t wLo = 256 - f;
+  const std::int32_t wHi = f;
   for (int x = 0; x < n; ++x) {
     std::uint8_t bgr[3];
-    for (int c = 0; c < 3; ++c) bgr[c] = static_cast<std::uint8_t>((lo[c][x] * wLo + hi[c][x] * wHi) >> 16);
+    for (int c = 0; c < 3; ++c)
+      bgr[c] = static_cast<std::uint8_t>(((lo[c][x] + kCentre) * wLo + (hi[c][x] + kCentre) * wHi) >> 16);
     luma[x] = luma16(bgr);
   }
 }
@@ -155,7 +156,6 @@ const PixelKernels kPortableKernels = {
     .orMono1 = orMono1,
     .orA5Pattern = orA5Pattern,
     .transpose8 = transpose8,
-    .splitChannels = splitChannels,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .diffusionRows = 2,

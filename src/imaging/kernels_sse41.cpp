@@ -1,7 +1,6 @@
 // SSE4.1 line kernels for processors without AVX2. Same contracts and bytes as
 // the portable set: 1 = white, bit 0 / the high nibble is the left (or lower)
-// pixel, spans written backwards; luma16 = 28 B + 151 G + 77 R. The scaling's
-// per-column gather stays portable.
+// pixel, spans written backwards; luma16 = 28 B + 151 G + 77 R.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -163,28 +162,51 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
-// (lo (256 - f) + hi f) >> 16 for 8 unsigned 16-bit values, taken less 32768 by
-// the signed multiply-add and given 32768 * 256 back.
-inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
-  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i back = _mm_set1_epi32(32768 * 256);
-  lo = _mm_xor_si128(lo, flip);
-  hi = _mm_xor_si128(hi, flip);
-  const __m128i first = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), back);
-  const __m128i second = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights), back);
-  return _mm_packus_epi32(_mm_srli_epi32(first, 16), _mm_srli_epi32(second, 16));
+// One quad of columns per shuffle and multiply-add, as in the AVX2 kernel.
+void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
+                  std::int16_t* r) {
+  const __m128i nextChannel = _mm_set1_epi8(1);
+  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
+  const std::int32_t* const quadStart = s.quadStart;
+  const std::uint8_t* const quadShuffle = s.quadShuffle;
+  const std::uint32_t* const weightsOf = s.weights;
+  std::int16_t* const out[3] = {b, g, r};
+  for (int x = 0; x < n; x += 8) {
+    __m128i half[2][3];
+    for (int h = 0; h < 2; ++h) {
+      const int q = x / 4 + h;
+      const __m128i source = load(bgr + quadStart[q]);
+      const __m128i weights = load(weightsOf + x + 4 * h);
+      __m128i shuffle = load(quadShuffle + 16 * q);
+      for (int c = 0; c < 3; ++c) {
+        half[h][c] = _mm_madd_epi16(_mm_shuffle_epi8(source, shuffle), weights);
+        shuffle = _mm_add_epi8(shuffle, nextChannel);
+      }
+    }
+    for (int c = 0; c < 3; ++c) store(out[c] + x, _mm_xor_si128(_mm_packus_epi32(half[0][c], half[1][c]), centre));
+  }
 }
 
-void blendRowsLuma(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+// One channel of 8 pixels across two rows of centred values, less 128 (as in
+// the AVX2 kernel).
+inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
+  const __m128i first = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), 16);
+  const __m128i second = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights), 16);
+  return _mm_packs_epi32(first, second);
+}
+
+// The channels' 128s add 32768 to the luma.
+void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                    std::uint16_t* luma) {
   const __m128i weights = _mm_set1_epi32((256 - f) | f << 16);
+  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
   for (int x = 0; x < n; x += 8) {
     const __m128i b = blendRows8(load(lo[0] + x), load(hi[0] + x), weights);
     const __m128i g = blendRows8(load(lo[1] + x), load(hi[1] + x), weights);
     const __m128i r = blendRows8(load(lo[2] + x), load(hi[2] + x), weights);
     const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(kLumaWeightB)),
                                       _mm_mullo_epi16(g, _mm_set1_epi16(kLumaWeightG)));
-    store(luma + x, _mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR))));
+    store(luma + x, _mm_xor_si128(_mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR))), centre));
   }
 }
 
@@ -230,8 +252,7 @@ const PixelKernels kSse41Kernels = {
     .orMono1 = orMono1,
     .orA5Pattern = orA5Pattern,
     .transpose8 = transpose8Sse2,
-    .splitChannels = kPortableKernels.splitChannels,
-    .blendColumns = kPortableKernels.blendColumns,
+    .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .diffusionRows = Sse41Lanes::kLanes * Sse41Lanes::kVectors,
     .diffuseRows = diffuseRows,

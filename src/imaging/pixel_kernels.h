@@ -22,6 +22,20 @@ struct DiffusionRows {
   std::uint8_t threshold;
 };
 
+// Where the scaled columns of a row sample their 1600-pixel BGR source row. x0
+// rises by at most 1 per column (the scale never shrinks), so each quad of
+// columns 4q .. 4q + 3 reads within 16 bytes: from byte quadStart[q], the
+// blue bytes of each column's two neighbours are quadShuffle[16 q + 4 j] and
+// [16 q + 4 j + 2] (entries 1 and 3 are 0x80, the zero high bytes); green and
+// red sit 1 and 2 bytes further.
+struct ColumnSamples {
+  const std::int32_t* x0;
+  const std::uint32_t* weights;
+  int lastColumn;
+  const std::int32_t* quadStart;
+  const std::uint8_t* quadShuffle;
+};
+
 // Line kernels: the hot loops of the conversions, over one span of pixels in
 // picture order (index 0 = left-most, or bottom-most for a portrait column).
 // Every set computes the same bytes; the portable set is the reference the
@@ -57,16 +71,15 @@ struct PixelKernels {
   // dst[x * dstStride + k] = tile[k * tileStride + x] for k < 8 and x < n.
   void (*transpose8)(const std::uint8_t* tile, int tileStride, int n, std::uint8_t* dst, int dstStride);
 
-  // Scaling. splitChannels: blue, green and red of n BGR pixels widened to 16 bits.
-  void (*splitChannels)(const std::uint8_t* bgr, int n, std::uint16_t* b, std::uint16_t* g, std::uint16_t* r);
-  // Along a row: out[X] = c[x0[X]] * (256 - f) + c[x0[X] + 1] * f, with
-  // weights[X] = (256 - f) | f << 16; n % 32 == 0. x0 rises by at most 1 per
-  // column (the scale never shrinks), and c is readable 16 values past each x0.
-  void (*blendColumns)(const std::uint16_t* c, const std::int32_t* x0, const std::uint32_t* weights, int n,
-                       std::uint16_t* out);
-  // Across two rows of blended blue, green and red: channel = (lo (256 - f) + hi f) >> 16,
-  // then luma16; n % 32 == 0.
-  void (*blendRowsLuma)(const std::uint16_t* const (&lo)[3], const std::uint16_t* const (&hi)[3], int f, int n,
+  // Scaling along a row: per channel, out[X] = c(x0[X]) (256 - f) + c(x1) f - 32768
+  // of the BGR source row, with weights[X] = (256 - f) | f << 16, x1 = x0[X] + 1
+  // kept within the picture; n % 16 == 0 (ColumnSamples says where to read).
+  // Centred on zero, the values take a signed multiply-add across rows as they are.
+  void (*blendColumns)(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
+                       std::int16_t* r);
+  // Across two rows of blendColumns' blue, green and red: channel =
+  // ((lo + 32768) (256 - f) + (hi + 32768) f) >> 16, then luma16; n % 32 == 0.
+  void (*blendRowsLuma)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                         std::uint16_t* luma);
 
   // Error diffusion of diffusionRows rows per call (a divisor of 1200): each
