@@ -279,7 +279,9 @@ TEST_F(PanelctlTest, StatusSaysWhatFailed) {
          at = transcript.find("\"violation\"", at + 1))
       ++violations;
     EXPECT_EQ(violations, c.violation ? 1u : 0u) << transcript;
-    if (c.violation) EXPECT_THAT(transcript, HasSubstr(c.violation));
+    if (c.violation) {
+      EXPECT_THAT(transcript, HasSubstr(c.violation));
+    }
     std::filesystem::remove(path("panel/transcript.jsonl"));
   }
 }

@@ -1,8 +1,8 @@
-// The row conversion the sim's retrieval uses: the fast form gives the
+// The row conversion the screen retrievals use: the fast form gives the
 // portable form's bytes for every length, tails included, and writes nothing
 // past the row.
 
-#include "platform/sim/bgr_rows.h"
+#include "platform/bgr_rows.h"
 
 #include <gtest/gtest.h>
 

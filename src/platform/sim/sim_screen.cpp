@@ -1,6 +1,6 @@
 #include "platform/sim/sim_screen.h"
 
-#include "platform/sim/bgr_rows.h"
+#include "platform/bgr_rows.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "platform/bgr_rows.h"
 #include "platform/x11/xcb_reply.h"
 
 namespace {
@@ -36,14 +36,6 @@ int bitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
 bool hasExtension(xcb_connection_t* c, xcb_extension_t* extension) {
   const xcb_query_extension_reply_t* e = xcb_get_extension_data(c, extension);
   return e && e->present;
-}
-
-// Writes `width` pixels 0x00RRGGBB as blue, green, red bytes: four bytes a
-// pixel (the fourth overwritten by the next one), the last one by three.
-void bgr24Line(const std::uint32_t* src, int width, std::uint8_t* dest) {
-  static_assert(std::endian::native == std::endian::little);
-  for (int x = 0; x + 1 < width; ++x) std::memcpy(dest + x * 3, src + x, 4);
-  if (width > 0) std::memcpy(dest + (width - 1) * 3, src + width - 1, 3);
 }
 
 }  // namespace
@@ -210,7 +202,7 @@ int ShmScreen::retrieve(ScreenObject handle, const PictureDescription& picture, 
     }
     ++covered;
     const std::uint32_t* src = b.data + static_cast<std::size_t>(fromTop) * b.width;
-    bgr24Line(src, w, row);
+    pixelsToBgrLine(src, w, row);
     std::fill(row + static_cast<std::size_t>(w) * 3, row + stride, std::uint8_t{0});
   }
   return covered;

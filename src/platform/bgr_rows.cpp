@@ -1,4 +1,4 @@
-#include "platform/sim/bgr_rows.h"
+#include "platform/bgr_rows.h"
 
 #include <immintrin.h>
 
