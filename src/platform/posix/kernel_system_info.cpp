@@ -2,18 +2,13 @@
 
 #include <sys/utsname.h>
 
-#include <cstdio>
-
+// No Windows version numbers: a kernel's release (6.1, 5.1, ...) would pass
+// for Windows 7 or XP. The kernel is named where the patch level goes.
 bool KernelSystemInfo::osVersion(OsVersionInfo& info) {
   struct utsname u{};
   if (::uname(&u) != 0) return false;
-  unsigned major = 0, minor = 0, build = 0;
-  std::sscanf(u.release, "%u.%u.%u", &major, &minor, &build);
   info = {};
   info.size = OsVersionInfo::kRecordSize;
-  info.major = major;
-  info.minor = minor;
-  info.build = build;
-  info.servicePack = u.sysname;
+  info.servicePack = std::string(u.sysname) + " " + u.release;
   return true;
 }

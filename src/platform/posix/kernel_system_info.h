@@ -2,7 +2,7 @@
 
 #include "platform/system_info.h"
 
-// Not Windows: reports the kernel's release as the version numbers.
+// Not Windows: no Windows version, the kernel named as the patch level.
 class KernelSystemInfo : public SystemInfo {
  public:
   bool osVersion(OsVersionInfo& info) override;
