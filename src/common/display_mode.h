@@ -23,3 +23,7 @@ struct DisplayMode {
 
   friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
 };
+
+// How a display takes a change: the fields set in `change` replace those of
+// `base`; a depth or frequency of 0 asks for none in particular.
+DisplayMode mergedMode(DisplayMode base, const DisplayMode& change);

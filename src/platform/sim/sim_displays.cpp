@@ -42,24 +42,6 @@ std::string describeFlags(std::uint32_t flags) {
   return s.empty() ? "0" : s;
 }
 
-// The fields set in `change` replace those of `base`.
-DisplayMode merged(DisplayMode base, const DisplayMode& change) {
-  const std::uint32_t f = change.fields;
-  if (f & DisplayMode::kPosition) {
-    base.positionX = change.positionX;
-    base.positionY = change.positionY;
-  }
-  // Depth 0 asks for no particular depth.
-  if ((f & DisplayMode::kBitsPerPel) && change.bitsPerPel != 0) base.bitsPerPel = change.bitsPerPel;
-  if (f & DisplayMode::kPelsWidth) base.pelsWidth = change.pelsWidth;
-  if (f & DisplayMode::kPelsHeight) base.pelsHeight = change.pelsHeight;
-  if (f & DisplayMode::kDisplayFlags) base.displayFlags = change.displayFlags;
-  if ((f & DisplayMode::kDisplayFrequency) && change.displayFrequency != 0)
-    base.displayFrequency = change.displayFrequency;
-  base.fields |= f;
-  return base;
-}
-
 }  // namespace
 
 SimDisplays::SimDisplays() {
@@ -239,7 +221,7 @@ DisplayChangeResult SimDisplays::change(Device& dev, const DisplayMode& mode, st
   if ((flags & kChangeNoReset) && !store) return kDisplayChangeBadFlags;
 
   const Settings& base = store ? dev.stored : dev.current;
-  Settings target{true, merged(base.mode, mode)};
+  Settings target{true, mergedMode(base.mode, mode)};
   const bool sizeGiven = (mode.fields & kSizeFields) == kSizeFields;
   if (sizeGiven && mode.pelsWidth == 0 && mode.pelsHeight == 0) {
     if (dev.primary) return kDisplayChangeFailed;  // the primary cannot leave the desktop

@@ -26,23 +26,6 @@ void copyField(char (&field)[N], const std::string& text) {
   field[n] = '\0';
 }
 
-// The fields set in `change` replace those of `base`; a depth or frequency of
-// 0 asks for none in particular.
-DisplayMode merged(DisplayMode base, const DisplayMode& change) {
-  const std::uint32_t f = change.fields;
-  if (f & DisplayMode::kPosition) {
-    base.positionX = change.positionX;
-    base.positionY = change.positionY;
-  }
-  if ((f & DisplayMode::kBitsPerPel) && change.bitsPerPel != 0) base.bitsPerPel = change.bitsPerPel;
-  if (f & DisplayMode::kPelsWidth) base.pelsWidth = change.pelsWidth;
-  if (f & DisplayMode::kPelsHeight) base.pelsHeight = change.pelsHeight;
-  if ((f & DisplayMode::kDisplayFrequency) && change.displayFrequency != 0)
-    base.displayFrequency = change.displayFrequency;
-  base.fields |= f;
-  return base;
-}
-
 bool sameSettings(const DisplayMode& a, const DisplayMode& b) {
   return a.positionX == b.positionX && a.positionY == b.positionY && a.pelsWidth == b.pelsWidth &&
          a.pelsHeight == b.pelsHeight;
@@ -173,7 +156,7 @@ DisplayChangeResult RandrDisplays::change(std::vector<Device>& devices, Device& 
   const bool store = flags & kChangeUpdateRegistry;
   if ((flags & kChangeNoReset) && !store) return kDisplayChangeBadFlags;
   const Settings& base = store ? stored(dev) : dev.current;
-  Settings target{true, merged(base.mode, mode)};
+  Settings target{true, mergedMode(base.mode, mode)};
   if ((mode.fields & kSizeFields) == kSizeFields && mode.pelsWidth == 0 && mode.pelsHeight == 0) {
     if (dev.primary) return kDisplayChangeFailed;  // the primary cannot leave the desktop
     target.attached = false;
