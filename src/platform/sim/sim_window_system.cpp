@@ -301,41 +301,26 @@ bool SimWindowSystem::hotKeyRegistered(WindowHandle window, int id) const {
 // --- hooks ---
 
 HookHandle SimWindowSystem::installMouseHook(MouseHookProc procedure) {
-  if (refuseHooks_ || !procedure) return 0;
-  hooks_.insert(hooks_.begin(), Hook{nextHook_, procedure, nullptr});
-  return std::exchange(nextHook_, nextHook_ + 0x10);
+  return refuseHooks_ || !procedure ? 0 : hooks_.add(procedure);
 }
 
 HookHandle SimWindowSystem::installKeyboardHook(KeyboardHookProc procedure) {
-  if (refuseHooks_ || !procedure) return 0;
-  hooks_.insert(hooks_.begin(), Hook{nextHook_, nullptr, procedure});
-  return std::exchange(nextHook_, nextHook_ + 0x10);
+  return refuseHooks_ || !procedure ? 0 : hooks_.add(procedure);
 }
 
 bool SimWindowSystem::removeHook(HookHandle hook) {
   endings_.push_back("removeHook");
-  return std::erase_if(hooks_, [hook](const Hook& h) { return h.handle == hook; }) == 1;
-}
-
-const SimWindowSystem::Hook* SimWindowSystem::hookAfter(HookHandle hook, bool mouse) const {
-  auto it = std::find_if(hooks_.begin(), hooks_.end(), [hook](const Hook& h) { return h.handle == hook; });
-  if (it == hooks_.end()) return nullptr;
-  for (++it; it != hooks_.end(); ++it) {
-    if (mouse ? it->mouse != nullptr : it->keyboard != nullptr) return &*it;
-  }
-  return nullptr;
+  return hooks_.remove(hook);
 }
 
 HookResult SimWindowSystem::callNextMouseHook(HookHandle hook, int code, std::uintptr_t message,
                                                const MouseHookRecord* event) {
-  const Hook* next = hookAfter(hook, true);
-  return next ? next->mouse(code, message, event) : 0;
+  return hooks_.callNextMouse(hook, code, message, event);
 }
 
 HookResult SimWindowSystem::callNextKeyboardHook(HookHandle hook, int code, std::uintptr_t message,
                                                   const KeyboardHookRecord* event) {
-  const Hook* next = hookAfter(hook, false);
-  return next ? next->keyboard(code, message, event) : 0;
+  return hooks_.callNextKeyboard(hook, code, message, event);
 }
 
 // --- notifications, tray, menus, settings ---
@@ -476,8 +461,7 @@ void SimWindowSystem::dispatchMouse(const MouseInput& input) {
     cursorY_ = input.y;
     if (pointerMoved) pointerMoved(input.x, input.y);
   }
-  auto first = std::find_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return h.mouse; });
-  if (first != hooks_.end()) first->mouse(kHookAction, input.message, &record);
+  hooks_.deliverMouse(input.message, record);
   if (input.message == kMsgMouseMove && isVisible(input.overWindow)) {
     sendMessage(input.overWindow, kMsgMouseMove, 0, 0);
   }
@@ -485,8 +469,7 @@ void SimWindowSystem::dispatchMouse(const MouseInput& input) {
 
 void SimWindowSystem::dispatchKey(const KeyInput& input) {
   const KeyboardHookRecord record{input.virtualKey, 0};
-  auto first = std::find_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return h.keyboard; });
-  if (first != hooks_.end()) first->keyboard(kHookAction, input.message, &record);
+  hooks_.deliverKey(input.message, record);
   if (input.message != kMsgKeyDown && input.message != kMsgSysKeyDown) return;
   for (const auto& [key, h] : hotKeys_) {
     if (h.modifiers == input.modifiers && h.virtualKey == input.virtualKey) {

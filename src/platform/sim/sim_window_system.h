@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/hook_chain.h"
 #include "platform/sim/sim_control.h"
 #include "platform/sim/sim_timers.h"
 #include "platform/window_system.h"
@@ -188,11 +189,6 @@ class SimWindowSystem : public WindowSystem {
     std::optional<int> result;
     std::map<int, std::unique_ptr<SimControl>> controls;
   };
-  struct Hook {
-    HookHandle handle = 0;
-    MouseHookProc mouse = nullptr;
-    KeyboardHookProc keyboard = nullptr;
-  };
   struct Pending {
     std::uint64_t atMs = 0;
     std::uint64_t sequence = 0;
@@ -217,7 +213,6 @@ class SimWindowSystem : public WindowSystem {
   void destroy(WindowHandle handle);
   // Destroys windows whose dialog ended outside a running modal loop.
   void reapEnded();
-  const Hook* hookAfter(HookHandle hook, bool mouse) const;
 
   Clock& clock_;
   std::function<void(std::uint32_t)> wait_;
@@ -232,8 +227,7 @@ class SimWindowSystem : public WindowSystem {
     std::uint32_t virtualKey = 0;
   };
   std::map<std::pair<WindowHandle, int>, HotKey> hotKeys_;
-  std::vector<Hook> hooks_;  // most recently installed first
-  HookHandle nextHook_ = 0x20010;
+  HookChain hooks_{0x20010, 0x10};
   bool refuseHooks_ = false;
   std::multimap<WindowHandle, InterfaceClass> notifications_;
   std::vector<TrayIcon> tray_;

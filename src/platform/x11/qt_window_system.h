@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hook_chain.h"
 #include "platform/window_system.h"
 #include "platform/x11/desktop_events.h"
 #include "platform/x11/xcb_connection.h"
@@ -81,11 +82,6 @@ class QtWindowSystem : public WindowSystem {
   bool setMouseSonar(bool on) override;
 
  private:
-  struct Hook {
-    HookHandle handle = 0;
-    MouseHookProc mouse = nullptr;
-    KeyboardHookProc keyboard = nullptr;
-  };
   struct HotKey {
     std::uint32_t modifiers = 0;
     std::uint32_t virtualKey = 0;
@@ -107,11 +103,8 @@ class QtWindowSystem : public WindowSystem {
   void watch(EventSource& source);
   void deliverDeviceChange(const InterfaceClass& interfaceClass, WParam event,
                            const DeviceChangeRecord& record);
-  void deliverMouse(std::uintptr_t message, const MouseHookRecord& record);
-  void deliverKey(std::uintptr_t message, const KeyboardHookRecord& record);
   bool updateInputWatch();
-  HookHandle installHook(const Hook& hook);
-  const Hook* hookAfter(HookHandle hook, bool mouse) const;
+  HookHandle watched(HookHandle hook);
   // Desktop pixels to Qt's coordinates.
   static QPoint logicalPoint(int x, int y);
 
@@ -124,8 +117,7 @@ class QtWindowSystem : public WindowSystem {
   std::map<WindowHandle, QtDialog*> windows_;
   std::map<std::pair<WindowHandle, TimerId>, std::unique_ptr<QTimer>> timers_;
   std::map<std::pair<WindowHandle, int>, HotKey> hotKeys_;
-  std::vector<Hook> hooks_;  // the most recently installed first
-  HookHandle nextHook_ = 1;
+  HookChain hooks_{1, 1};
   std::vector<Notification> notifications_;
   std::map<std::pair<WindowHandle, std::uint32_t>, std::unique_ptr<QSystemTrayIcon>> trayIcons_;
   std::map<int, QIcon> icons_;
