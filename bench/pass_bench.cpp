@@ -1,7 +1,9 @@
 // One whole pass of the transfer worker on the host side: the status query,
 // the capture of the sim screen with the pointer drawn, the conversion, the
 // comparison with the last frame and the hand-off to the emulated panel. The
-// pauses go to the virtual clock, so only the work counts.
+// pauses go to the virtual clock, so only the work counts. Pass/Capture_L is
+// the capture alone (the sim's screen copy and 24-bit retrieval with the
+// pointer drawn), the share of a 1600 x 1200 pass that is not the host's own.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "app/transfer_worker.h"
 #include "bench_session.h"
 #include "capture/arrow_cursor.h"
+#include "capture/screen_capture.h"
 #include "common/session_state.h"
 #include "desktop_picture.h"
 #include "device/device_link.h"
@@ -83,8 +86,24 @@ void workerPass(benchmark::State& state, const PassCase* c) {
   OV_CloseDevice();
 }
 
+void captureOnly(benchmark::State& state) {
+  SimPlatform sim;
+  prepareBenchSession();
+  const PassCase& c = kCases[1];
+  sim.displays.setSize(SimDisplays::kPrimaryName, c.width, c.height);
+  sim.displays.primary().picture.pixels = desktopPixels(c.width, c.height);
+  sim.screen.setCursor(OV_CreateArrowCursor());
+  sim.screen.setCursorPosition(c.width / 2, c.height / 2);
+  session().mainScreenForceMode = kForceNormal;
+  for (auto _ : state) {
+    if (OV_CaptureMainScreen(c.width, c.height) != kOk) std::abort();
+    benchmark::ClobberMemory();
+  }
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   for (const PassCase& c : kCases) measured(benchmark::RegisterBenchmark(c.name, workerPass, &c));
+  measured(benchmark::RegisterBenchmark("Pass/Capture_L", captureOnly));
   return true;
 }();
 
