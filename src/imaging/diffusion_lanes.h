@@ -11,7 +11,7 @@
 // so the cell a lane hands up is two steps old when it is used and stays off
 // the chain that runs along each row. The steps where
 // a lane lies outside its row (the ramps) run with that lane's value forced to
-// 0, which makes it pass nothing on.
+// 0, which makes it pass nothing on whatever it read beside its row.
 //
 // The gray values are laid out step by step as bytes, in 16 x 16 blocks; the
 // lowest row's error from the previous group comes in beside them.
@@ -46,9 +46,6 @@ struct Layout {
   constexpr int skew() const { return kLag * (rows - 1); }
   // Steps until the top lane has passed column 1600 (the cell it completes there).
   constexpr int steps() const { return roundUp(frame::kColumns + 1 + skew(), kBlock); }
-  constexpr int padLeft() const { return roundUp(skew(), kBlock); }
-  constexpr int grayStride() const { return padLeft() + steps(); }
-  constexpr int grayBytes() const { return rows * grayStride(); }
   // One step more than run: the last step reads ahead.
   constexpr int skewedBytes() const { return (steps() + 1) * rows; }
   constexpr int belowCells() const { return kBelowPad + steps() + 1; }
@@ -56,7 +53,7 @@ struct Layout {
   constexpr int bitCells() const { return steps() / 16 * rows; }
   constexpr int streamCells() const { return steps() / 16 + 8; }
   constexpr int scratchCells(int lanes) const {
-    return cellsOfBytes(grayBytes()) + cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) +
+    return cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) +
            topCells(lanes) + bitCells() + streamCells();
   }
 };
@@ -73,29 +70,15 @@ inline void transpose16x16(__m128i (&r)[kBlock]) {
   }
 }
 
-// Gray rows (g = luma16 >> 8) as bytes, padded with zeros on both sides.
-inline void padGrayRows(const DiffusionRows& job, const Layout& lay, std::uint8_t* gray) {
-  for (int k = 0; k < lay.rows; ++k) {
-    std::uint8_t* row = gray + k * lay.grayStride();
-    std::memset(row, 0, lay.padLeft());
-    std::memset(row + lay.padLeft() + frame::kColumns, 0, lay.steps() - frame::kColumns);
-    const std::uint16_t* luma = job.luma + k * frame::kColumns;
-    for (int x = 0; x < frame::kColumns; x += 16) {
-      const __m128i lo = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)), 8);
-      const __m128i hi = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x + 8)), 8);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lay.padLeft() + x), _mm_packus_epi16(lo, hi));
-    }
-  }
-}
-
 // skewed[t * rows + k] = gray of lane k at step t.
 inline void skewRows(const Layout& lay, const std::uint8_t* gray, std::uint8_t* skewed) {
+  static_assert(kDiffusionGrayMargin % kBlock == 0);
   for (int t0 = 0; t0 < lay.steps(); t0 += kBlock) {
     for (int k0 = 0; k0 < lay.rows; k0 += kBlock) {
       __m128i r[kBlock];
       for (int i = 0; i < kBlock; ++i) {
         const int k = k0 + i;
-        const std::uint8_t* src = gray + k * lay.grayStride() + lay.padLeft() + t0 - kLag * k;
+        const std::uint8_t* src = gray + k * kDiffusionGrayStride + t0 - kLag * k;
         r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
       }
       transpose16x16(r);
@@ -229,14 +212,14 @@ void diffuseInLanes(const DiffusionRows& job) {
   constexpr Layout lay{L::kLanes * L::kVectors};
   static_assert(lay.scratchCells(L::kLanes) <= static_cast<int>(kDiffusionScratchCells));
   static_assert(lay.rows % kBlock == 0 && frame::kColumns % 64 == 0);
-  auto* gray = reinterpret_cast<std::uint8_t*>(job.scratch);
-  auto* skewed = reinterpret_cast<std::uint8_t*>(job.scratch + cellsOfBytes(lay.grayBytes()));
-  std::int16_t* below = job.scratch + cellsOfBytes(lay.grayBytes()) + cellsOfBytes(lay.skewedBytes());
+  // The skewed walk reads the gray rows from skew() bytes before to steps() bytes after their start.
+  static_assert(lay.skew() <= kDiffusionGrayMargin && lay.steps() <= frame::kColumns + kDiffusionGrayMargin);
+  auto* skewed = reinterpret_cast<std::uint8_t*>(job.scratch);
+  std::int16_t* below = job.scratch + cellsOfBytes(lay.skewedBytes());
   std::int16_t* top = below + roundUp(lay.belowCells(), 16);
   std::int16_t* bitWords = top + lay.topCells(L::kLanes);
   auto* stream = reinterpret_cast<std::uint16_t*>(bitWords + lay.bitCells());
-  padGrayRows(job, lay, gray);
-  skewRows(lay, gray, skewed);
+  skewRows(lay, job.gray, skewed);
   receivedFromBelow(lay, job.carry, below);
   runSteps<L>(lay, skewed, below, job.threshold, top, bitWords);
   storeFrameRows(lay, bitWords, stream, job.frame);

@@ -67,6 +67,16 @@ void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
   kPortableKernels.luma(bgr + 3 * i, n - i, out + i);
 }
 
+void gray8(const std::uint8_t* bgr, int n, std::uint8_t* g) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i lo = _mm256_srli_epi16(luma16x16(bgr + 3 * i), 8);
+    const __m256i hi = _mm256_srli_epi16(luma16x16(bgr + 3 * i + 48), 8);
+    store(g + i, _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), kQuartersInOrder));
+  }
+  kPortableKernels.gray8(bgr + 3 * i, n - i, g + i);
+}
+
 // 0xFF bytes for luma > limit over 32 pixels, in pixel order.
 inline __m256i aboveMask32(const std::uint16_t* luma, std::uint16_t limit) {
   const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
@@ -293,6 +303,7 @@ void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Avx
 
 const PixelKernels kAvx2Kernels = {
     .luma = luma,
+    .gray8 = gray8,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

@@ -45,6 +45,16 @@ void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
   kPortableKernels.luma(bgr + 3 * i, n - i, out + i);
 }
 
+void gray8(const std::uint8_t* bgr, int n, std::uint8_t* g) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i lo = _mm_srli_epi16(luma16x8(bgr + 3 * i), 8);
+    const __m128i hi = _mm_srli_epi16(luma16x8(bgr + 3 * i + 24), 8);
+    store(g + i, _mm_packus_epi16(lo, hi));
+  }
+  kPortableKernels.gray8(bgr + 3 * i, n - i, g + i);
+}
+
 inline __m128i reversed(__m128i bytes) {
   return _mm_shuffle_epi8(bytes, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
@@ -244,6 +254,7 @@ void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Sse
 
 const PixelKernels kSse41Kernels = {
     .luma = luma,
+    .gray8 = gray8,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

@@ -13,9 +13,15 @@ inline constexpr int kDiffusionCarryCells = frame::kColumns + 1 + 31;
 // Working space of the diffusion kernels, enough for the widest set.
 inline constexpr std::size_t kDiffusionScratchCells = 192 * 1024;
 
+// The gray rows handed to the diffusion start this many bytes into rows of
+// kDiffusionGrayStride, so that a set walking its rows skewed may read past
+// either end of a row; what it reads there it never uses.
+inline constexpr int kDiffusionGrayMargin = 192;
+inline constexpr int kDiffusionGrayStride = frame::kColumns + 2 * kDiffusionGrayMargin;
+
 // One call's work for the diffusion kernel (error_diffusion.h states the rule).
 struct DiffusionRows {
-  const std::uint16_t* luma;  // the set's diffusionRows rows of 1600 luma16, bottom row first
+  const std::uint8_t* gray;   // the set's diffusionRows rows of 1600 g, bottom row first, kDiffusionGrayStride apart
   std::uint8_t* frame;        // their 200-byte frame rows, in the same order
   std::int16_t* carry;        // what the first row receives; left holding what the next row receives
   std::int16_t* scratch;      // kDiffusionScratchCells
@@ -43,6 +49,8 @@ struct ColumnSamples {
 struct PixelKernels {
   // luma16 of n BGR pixels.
   void (*luma)(const std::uint8_t* bgr, int n, std::uint16_t* luma);
+  // g = luma16 >> 8 of n BGR pixels.
+  void (*gray8)(const std::uint8_t* bgr, int n, std::uint8_t* g);
 
   // 1-bit span, n % 32 == 0: bit = 1 (white) when luma > limit. Written backwards:
   // pixel i goes to bit i % 8 of byte n / 8 - 1 - i / 8.
