@@ -17,9 +17,10 @@
 // lowest row's error from the previous group comes in beside them.
 //
 // Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
-// widen(bytes), add, sub, andBits, orBits, greater (signed), shiftLeft<n>,
-// shiftRightSigned<n>, shiftRightUnsigned<n>, and laneUp(v, below) (lane k takes
-// lane k - 1, lane 0 the top lane of `below`).
+// widen(bytes), add, sub, andBits, orBits, greater (signed), abs, mulHigh
+// (unsigned), signOf(v, s) (v negated where s < 0, 0 where s = 0),
+// shiftRightUnsigned<n>, and laneUp(v, below) (lane k takes lane k - 1, lane 0
+// the top lane of `below`).
 
 #include <emmintrin.h>
 
@@ -34,6 +35,7 @@ namespace diffusion_lanes {
 
 constexpr int kLag = 3;
 constexpr int kWhiteValue = 255;
+constexpr std::int16_t kSixSixteenths = 6 << 12;  // of 65536
 constexpr int kBlock = 16;     // rows and steps of one transposed block
 constexpr int kBelowPad = 16;  // zero cells before the lowest row's received error
 
@@ -123,13 +125,12 @@ inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, 
     if constexpr (kRamp) v = L::andBits(v, valid[i]);
     const V white = L::greater(v, threshold);
     v = L::sub(v, L::andBits(white, L::set1(kWhiteValue)));
-    // Division by 16 truncating toward zero: negative values round up by 15.
-    const V bias = L::andBits(L::template shiftRightSigned<15>(v), L::set1(15));
-    const V four = L::template shiftLeft<2>(v);
-    const V six = L::add(four, L::template shiftLeft<1>(v));
-    s.along[i] = L::template shiftRightSigned<4>(L::add(six, bias));
+    // Sixteenths truncating toward zero: shares of |v| given v's sign back,
+    // 6|v| / 16 as the high half of |v| * 24576.
+    const V magnitude = L::abs(v);
+    s.along[i] = L::signOf(L::mulHigh(magnitude, L::set1(kSixSixteenths)), v);
     handed[i] = L::add(s.straightUp[i], s.along[i]);
-    s.straightUp[i] = L::template shiftRightSigned<4>(L::add(four, bias));
+    s.straightUp[i] = L::signOf(L::template shiftRightUnsigned<2>(magnitude), v);
     s.bits[i] = L::orBits(L::template shiftRightUnsigned<1>(s.bits[i]),
                           L::andBits(white, L::set1(static_cast<std::int16_t>(0x8000))));
   }

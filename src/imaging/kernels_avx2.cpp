@@ -284,8 +284,9 @@ struct Avx2Lanes {
   static V andBits(V a, V b) { return _mm256_and_si256(a, b); }
   static V orBits(V a, V b) { return _mm256_or_si256(a, b); }
   static V greater(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
-  template <int n> static V shiftLeft(V v) { return _mm256_slli_epi16(v, n); }
-  template <int n> static V shiftRightSigned(V v) { return _mm256_srai_epi16(v, n); }
+  static V abs(V v) { return _mm256_abs_epi16(v); }
+  static V mulHigh(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  static V signOf(V v, V s) { return _mm256_sign_epi16(v, s); }
   template <int n> static V shiftRightUnsigned(V v) { return _mm256_srli_epi16(v, n); }
   // Lined up per half: [top half of below, low half of v] against v.
   static V laneUp(V v, V below) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, below, 0x03), 14); }

@@ -236,8 +236,9 @@ struct Sse41Lanes {
   static V andBits(V a, V b) { return _mm_and_si128(a, b); }
   static V orBits(V a, V b) { return _mm_or_si128(a, b); }
   static V greater(V a, V b) { return _mm_cmpgt_epi16(a, b); }
-  template <int n> static V shiftLeft(V v) { return _mm_slli_epi16(v, n); }
-  template <int n> static V shiftRightSigned(V v) { return _mm_srai_epi16(v, n); }
+  static V abs(V v) { return _mm_abs_epi16(v); }
+  static V mulHigh(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V signOf(V v, V s) { return _mm_sign_epi16(v, s); }
   template <int n> static V shiftRightUnsigned(V v) { return _mm_srli_epi16(v, n); }
   static V laneUp(V v, V below) { return _mm_alignr_epi8(v, below, 14); }
 };
