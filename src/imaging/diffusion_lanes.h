@@ -19,11 +19,14 @@
 // Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
 // widen(bytes), add, sub, andBits, orBits, greater (signed), abs, mulHigh
 // (unsigned), signOf(v, s) (v negated where s < 0, 0 where s = 0),
-// shiftRightUnsigned<n>, and laneUp(v, below) (lane k takes lane k - 1, lane 0
-// the top lane of `below`).
+// shiftRightUnsigned<n>, laneUp(v, below) (lane k takes lane k - 1, lane 0 the
+// top lane of `below`), and for the skew loadBytes(p), interleaveLowBytes and
+// interleaveHighBytes (within 16-byte halves) and storeHalves(p, apart, v)
+// (half h of v to p + h * apart).
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -42,50 +45,53 @@ constexpr int kBelowPad = 16;  // zero cells before the lowest row's received er
 constexpr int roundUp(int v, int to) { return (v + to - 1) / to * to; }
 constexpr int cellsOfBytes(int bytes) { return roundUp(bytes, 32) / 2; }
 
-// Sizes for `rows` rows per group, in bytes or 16-bit cells as named.
+// Sizes for `rows` rows per group, in bytes or 16-bit cells as named; the gray
+// rows are skewed `span` steps at a time.
 struct Layout {
   int rows;
+  int span;
   constexpr int skew() const { return kLag * (rows - 1); }
   // Steps until the top lane has passed column 1600 (the cell it completes there).
   constexpr int steps() const { return roundUp(frame::kColumns + 1 + skew(), kBlock); }
+  constexpr int skewedSteps() const { return roundUp(steps(), span); }
   // One step more than run: the last step reads ahead.
-  constexpr int skewedBytes() const { return (steps() + 1) * rows; }
+  constexpr int skewedBytes() const { return (skewedSteps() + 1) * rows; }
   constexpr int belowCells() const { return kBelowPad + steps() + 1; }
   constexpr int topCells(int lanes) const { return steps() * lanes; }
-  constexpr int bitCells() const { return steps() / 16 * rows; }
-  constexpr int streamCells() const { return steps() / 16 + 8; }
+  // Bit words of 16 steps, whole 8 x 8 blocks of them.
+  constexpr int streamWords() const { return roundUp(steps() / 16, 8); }
+  constexpr int bitCells() const { return streamWords() * rows; }
   constexpr int scratchCells(int lanes) const {
-    return cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) +
-           topCells(lanes) + bitCells() + streamCells();
+    return cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) + topCells(lanes) + 2 * bitCells();
   }
 };
 
-// Four rounds of interleaving rows i and i + 8 turn 16 rows of 16 bytes into 16 columns.
-inline void transpose16x16(__m128i (&r)[kBlock]) {
+// Four rounds of interleaving rows i and i + 8 turn 16 rows of 16 bytes into 16
+// columns, within each 16-byte half of the vectors.
+template <class L>
+inline void transpose16x16(typename L::V (&r)[kBlock]) {
   for (int round = 0; round < 4; ++round) {
-    __m128i t[kBlock];
+    typename L::V t[kBlock];
     for (int i = 0; i < 8; ++i) {
-      t[2 * i] = _mm_unpacklo_epi8(r[i], r[i + 8]);
-      t[2 * i + 1] = _mm_unpackhi_epi8(r[i], r[i + 8]);
+      t[2 * i] = L::interleaveLowBytes(r[i], r[i + 8]);
+      t[2 * i + 1] = L::interleaveHighBytes(r[i], r[i + 8]);
     }
     for (int i = 0; i < kBlock; ++i) r[i] = t[i];
   }
 }
 
-// skewed[t * rows + k] = gray of lane k at step t.
+// skewed[t * rows + k] = gray of lane k at step t, 16 rows by one vector's bytes of steps at a time.
+template <class L>
 inline void skewRows(const Layout& lay, const std::uint8_t* gray, std::uint8_t* skewed) {
-  static_assert(kDiffusionGrayMargin % kBlock == 0);
-  for (int t0 = 0; t0 < lay.steps(); t0 += kBlock) {
+  for (int t0 = 0; t0 < lay.steps(); t0 += lay.span) {
     for (int k0 = 0; k0 < lay.rows; k0 += kBlock) {
-      __m128i r[kBlock];
+      typename L::V r[kBlock];
       for (int i = 0; i < kBlock; ++i) {
         const int k = k0 + i;
-        const std::uint8_t* src = gray + k * kDiffusionGrayStride + t0 - kLag * k;
-        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        r[i] = L::loadBytes(gray + k * kDiffusionGrayStride + t0 - kLag * k);
       }
-      transpose16x16(r);
-      for (int j = 0; j < kBlock; ++j)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(skewed + (t0 + j) * lay.rows + k0), r[j]);
+      transpose16x16<L>(r);
+      for (int j = 0; j < kBlock; ++j) L::storeHalves(skewed + (t0 + j) * lay.rows + k0, kBlock * lay.rows, r[j]);
     }
   }
   std::memset(skewed + lay.steps() * lay.rows, 0, lay.rows);
@@ -180,21 +186,44 @@ void runSteps(const Layout& lay, const std::uint8_t* skewed, const std::int16_t*
   }
 }
 
-// Frame rows from the bit words: pixel X of lane k is bit X + kLag k of its stream.
-inline void storeFrameRows(const Layout& lay, const std::int16_t* bitWords, std::uint16_t* stream,
-                           std::uint8_t* frame) {
-  const int words = lay.steps() / 16;
+// Three rounds of interleaving rows i and i + 4 turn 8 rows of 8 words into 8 columns.
+inline void transpose8x8Words(__m128i (&r)[8]) {
+  for (int round = 0; round < 3; ++round) {
+    __m128i t[8];
+    for (int i = 0; i < 4; ++i) {
+      t[2 * i] = _mm_unpacklo_epi16(r[i], r[i + 4]);
+      t[2 * i + 1] = _mm_unpackhi_epi16(r[i], r[i + 4]);
+    }
+    for (int i = 0; i < 8; ++i) r[i] = t[i];
+  }
+}
+
+// streams[k * streamWords + j] = bitWords[j * rows + k]: each lane's bits in step order.
+inline void laneStreams(const Layout& lay, const std::int16_t* bitWords, std::int16_t* streams) {
+  for (int j0 = 0; j0 < lay.streamWords(); j0 += 8) {
+    for (int k0 = 0; k0 < lay.rows; k0 += 8) {
+      __m128i r[8];
+      for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bitWords + (j0 + i) * lay.rows + k0));
+      transpose8x8Words(r);
+      for (int i = 0; i < 8; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(streams + (k0 + i) * lay.streamWords() + j0), r[i]);
+    }
+  }
+}
+
+// Frame rows from the lanes' bit streams: pixel X of lane k is bit X + kLag k of
+// its stream, so a row is its stream's bytes from byte kLag k / 8 on, each shifted
+// down by kLag k % 8 and taking the low bits of the byte after it.
+inline void storeFrameRows(const Layout& lay, const std::int16_t* streams, std::uint8_t* frame) {
   for (int k = 0; k < lay.rows; ++k) {
-    for (int j = 0; j < words; ++j) stream[j] = static_cast<std::uint16_t>(bitWords[j * lay.rows + k]);
-    for (int j = words; j < lay.streamCells(); ++j) stream[j] = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(streams + k * lay.streamWords()) + kLag * k / 8;
+    const int shift = kLag * k % 8;
     std::uint8_t* row = frame + k * frame::kRowBytes1bpp;
     for (int q = 0; q < frame::kColumns / 64; ++q) {
-      const int first = 64 * q + kLag * k;
-      const int shift = first % 16;
       std::uint64_t lo;
-      std::memcpy(&lo, stream + first / 16, sizeof lo);
-      std::uint64_t bits = lo >> shift;
-      if (shift) bits |= std::uint64_t{stream[first / 16 + 4]} << (64 - shift);
+      std::memcpy(&lo, bytes + 8 * q, sizeof lo);
+      // Two shifts, so that shift 0 takes nothing of the next byte.
+      const std::uint64_t bits = lo >> shift | std::uint64_t{bytes[8 * q + 8]} << 56 << (8 - shift);
       // Pixels 0..7 of the 64 go to the highest of their 8 bytes.
       const std::uint64_t backwards = __builtin_bswap64(bits);
       std::memcpy(row + frame::kRowBytes1bpp - 8 * (q + 1), &backwards, sizeof backwards);
@@ -210,20 +239,23 @@ void keepTopCells(const Layout& lay, const std::int16_t* top, std::int16_t* carr
 
 template <class L>
 void diffuseInLanes(const DiffusionRows& job) {
-  constexpr Layout lay{L::kLanes * L::kVectors};
+  constexpr Layout lay{L::kLanes * L::kVectors, static_cast<int>(sizeof(typename L::V))};
   static_assert(lay.scratchCells(L::kLanes) <= static_cast<int>(kDiffusionScratchCells));
   static_assert(lay.rows % kBlock == 0 && frame::kColumns % 64 == 0);
   // The skewed walk reads the gray rows from skew() bytes before to steps() bytes after their start.
-  static_assert(lay.skew() <= kDiffusionGrayMargin && lay.steps() <= frame::kColumns + kDiffusionGrayMargin);
+  static_assert(lay.skew() <= kDiffusionGrayMargin && lay.skewedSteps() <= frame::kColumns + kDiffusionGrayMargin);
+  // A frame row reads its stream up to the byte after pixel 1599.
+  static_assert(lay.skew() / 8 + frame::kRowBytes1bpp + 1 <= 2 * lay.streamWords());
   auto* skewed = reinterpret_cast<std::uint8_t*>(job.scratch);
   std::int16_t* below = job.scratch + cellsOfBytes(lay.skewedBytes());
   std::int16_t* top = below + roundUp(lay.belowCells(), 16);
   std::int16_t* bitWords = top + lay.topCells(L::kLanes);
-  auto* stream = reinterpret_cast<std::uint16_t*>(bitWords + lay.bitCells());
-  skewRows(lay, job.gray, skewed);
+  std::int16_t* streams = bitWords + lay.bitCells();
+  skewRows<L>(lay, job.gray, skewed);
   receivedFromBelow(lay, job.carry, below);
   runSteps<L>(lay, skewed, below, job.threshold, top, bitWords);
-  storeFrameRows(lay, bitWords, stream, job.frame);
+  laneStreams(lay, bitWords, streams);
+  storeFrameRows(lay, streams, job.frame);
   keepTopCells<L>(lay, top, job.carry);
 }
 

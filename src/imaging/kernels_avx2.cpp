@@ -279,6 +279,13 @@ struct Avx2Lanes {
   static V load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void store(std::int16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static V widen(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  static V loadBytes(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static V interleaveLowBytes(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+  static V interleaveHighBytes(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+  static void storeHalves(std::uint8_t* p, std::ptrdiff_t apart, V v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + apart), _mm256_extracti128_si256(v, 1));
+  }
   static V add(V a, V b) { return _mm256_add_epi16(a, b); }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm256_and_si256(a, b); }

@@ -231,6 +231,10 @@ struct Sse41Lanes {
   static V load(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void store(std::int16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static V widen(const std::uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+  static V loadBytes(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static V interleaveLowBytes(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+  static V interleaveHighBytes(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+  static void storeHalves(std::uint8_t* p, std::ptrdiff_t, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static V add(V a, V b) { return _mm_add_epi16(a, b); }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm_and_si128(a, b); }
