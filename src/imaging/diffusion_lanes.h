@@ -17,14 +17,14 @@
 // lowest row's error from the previous group comes in beside them.
 //
 // Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
-// widen(bytes), add, sub, andBits, orBits, greater (signed), abs, mulHigh
+// widen(bytes), add, sub, andBits, greater (signed), abs, mulHigh
 // (unsigned), signOf(v, s) (v negated where s < 0, 0 where s = 0),
 // shiftRightUnsigned<n>, laneUp(v, below) (lane k takes lane k - 1, lane 0 the
 // top lane of `below`), and for the skew loadBytes(p), interleaveLowBytes and
 // interleaveHighBytes (within 16-byte halves) and storeHalves(p, apart, v)
 // (half h of v to p + h * apart).
 
-#include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +37,6 @@ namespace {
 namespace diffusion_lanes {
 
 constexpr int kLag = 3;
-constexpr int kWhiteValue = 255;
 constexpr std::int16_t kSixSixteenths = 6 << 12;  // of 65536
 constexpr int kBlock = 16;     // rows and steps of one transposed block
 constexpr int kBelowPad = 16;  // zero cells before the lowest row's received error
@@ -110,7 +109,7 @@ struct LaneState {
   V straightUp[L::kVectors];  // 4/16 for the cell above the previous pixel
   V received[L::kVectors];    // this step's gray and the cell from the lane below, summed a step ahead
   V handed[L::kVectors];      // the cells completed in the previous step
-  V bits[L::kVectors];        // white bits of the last 16 steps, newest on top
+  V bits[L::kVectors];        // white bits of the last 16 steps, newest at the bottom
 };
 
 // Where one step reads and writes.
@@ -130,15 +129,15 @@ inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, 
     V v = L::add(s.received[i], s.along[i]);
     if constexpr (kRamp) v = L::andBits(v, valid[i]);
     const V white = L::greater(v, threshold);
-    v = L::sub(v, L::andBits(white, L::set1(kWhiteValue)));
+    // The all-ones mask shifted down a byte is the 255 a white pixel gives up.
+    v = L::sub(v, L::template shiftRightUnsigned<8>(white));
     // Sixteenths truncating toward zero: shares of |v| given v's sign back,
     // 6|v| / 16 as the high half of |v| * 24576.
     const V magnitude = L::abs(v);
     s.along[i] = L::signOf(L::mulHigh(magnitude, L::set1(kSixSixteenths)), v);
     handed[i] = L::add(s.straightUp[i], s.along[i]);
     s.straightUp[i] = L::signOf(L::template shiftRightUnsigned<2>(magnitude), v);
-    s.bits[i] = L::orBits(L::template shiftRightUnsigned<1>(s.bits[i]),
-                          L::andBits(white, L::set1(static_cast<std::int16_t>(0x8000))));
+    s.bits[i] = L::sub(L::add(s.bits[i], s.bits[i]), white);
   }
   L::store(at.top, handed[L::kVectors - 1]);
   for (int i = 0; i < L::kVectors; ++i) {
@@ -148,7 +147,8 @@ inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, 
   for (int i = 0; i < L::kVectors; ++i) s.handed[i] = handed[i];
 }
 
-// Runs every step; bitWords[j * rows + k] = lane k's white bits of steps 16j .. 16j + 15.
+// Runs every step; bitWords[j * rows + k] = lane k's white bits of steps 16j .. 16j + 15,
+// step 16j + i in bit 15 - i.
 template <class L>
 void runSteps(const Layout& lay, const std::uint8_t* skewed, const std::int16_t* below, std::uint8_t threshold,
               std::int16_t* top, std::int16_t* bitWords) {
@@ -198,7 +198,20 @@ inline void transpose8x8Words(__m128i (&r)[8]) {
   }
 }
 
-// streams[k * streamWords + j] = bitWords[j * rows + k]: each lane's bits in step order.
+// The bits of each word in reverse order: bytes swapped, then each byte's two
+// halves reversed through a table and swapped.
+inline __m128i reversedWordBits(__m128i v) {
+  const __m128i swapBytes = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  const __m128i reversedLow = _mm_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
+  const __m128i reversedHigh = _mm_slli_epi16(reversedLow, 4);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i b = _mm_shuffle_epi8(v, swapBytes);
+  return _mm_or_si128(_mm_shuffle_epi8(reversedHigh, _mm_and_si128(b, nibble)),
+                      _mm_shuffle_epi8(reversedLow, _mm_and_si128(_mm_srli_epi16(b, 4), nibble)));
+}
+
+// streams[k * streamWords + j] = bitWords[j * rows + k] with its bits reversed:
+// each lane's bits in step order.
 inline void laneStreams(const Layout& lay, const std::int16_t* bitWords, std::int16_t* streams) {
   for (int j0 = 0; j0 < lay.streamWords(); j0 += 8) {
     for (int k0 = 0; k0 < lay.rows; k0 += 8) {
@@ -206,7 +219,7 @@ inline void laneStreams(const Layout& lay, const std::int16_t* bitWords, std::in
       for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bitWords + (j0 + i) * lay.rows + k0));
       transpose8x8Words(r);
       for (int i = 0; i < 8; ++i)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(streams + (k0 + i) * lay.streamWords() + j0), r[i]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(streams + (k0 + i) * lay.streamWords() + j0), reversedWordBits(r[i]));
     }
   }
 }

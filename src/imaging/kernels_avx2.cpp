@@ -289,7 +289,6 @@ struct Avx2Lanes {
   static V add(V a, V b) { return _mm256_add_epi16(a, b); }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm256_and_si256(a, b); }
-  static V orBits(V a, V b) { return _mm256_or_si256(a, b); }
   static V greater(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
   static V abs(V v) { return _mm256_abs_epi16(v); }
   static V mulHigh(V a, V b) { return _mm256_mulhi_epu16(a, b); }

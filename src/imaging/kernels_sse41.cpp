@@ -238,7 +238,6 @@ struct Sse41Lanes {
   static V add(V a, V b) { return _mm_add_epi16(a, b); }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm_and_si128(a, b); }
-  static V orBits(V a, V b) { return _mm_or_si128(a, b); }
   static V greater(V a, V b) { return _mm_cmpgt_epi16(a, b); }
   static V abs(V v) { return _mm_abs_epi16(v); }
   static V mulHigh(V a, V b) { return _mm_mulhi_epu16(a, b); }
