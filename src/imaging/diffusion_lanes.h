@@ -17,7 +17,7 @@
 // lowest row's error from the previous group comes in beside them.
 //
 // Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
-// widen(bytes), add, sub, andBits, greater (signed), abs, mulHigh
+// widen(bytes), add, addSaturating, sub, andBits, greater (signed), abs, mulHigh
 // (unsigned), signOf(v, s) (v negated where s < 0, 0 where s = 0),
 // shiftRightUnsigned<n>, laneUp(v, below) (lane k takes lane k - 1, lane 0 the
 // top lane of `below`), and for the skew loadBytes(p), interleaveLowBytes and
@@ -105,9 +105,8 @@ inline void receivedFromBelow(const Layout& lay, const std::int16_t* carry, std:
 template <class L>
 struct LaneState {
   using V = typename L::V;
-  V along[L::kVectors];       // 6/16 going on to the next pixel of the row
+  V value[L::kVectors];       // this step's gray, the cell from the lane below and 6/16 from the pixel before
   V straightUp[L::kVectors];  // 4/16 for the cell above the previous pixel
-  V received[L::kVectors];    // this step's gray and the cell from the lane below, summed a step ahead
   V handed[L::kVectors];      // the cells completed in the previous step
   V bits[L::kVectors];        // white bits of the last 16 steps, newest at the bottom
 };
@@ -119,14 +118,16 @@ struct StepPlace {
   std::int16_t* top;              // the top vector's cells of this step
 };
 
-// One step of every lane. The next step's input is summed here, so only
-// `along` links step to step.
+// One step of every lane. The next step's value is summed here but for what
+// goes along the row, so only that one add links step to step; holding the
+// sum rather than its parts keeps the state within the registers.
 template <class L, bool kRamp>
 inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, const typename L::V* valid) {
   using V = typename L::V;
+  V along[L::kVectors];
   V handed[L::kVectors];
   for (int i = 0; i < L::kVectors; ++i) {
-    V v = L::add(s.received[i], s.along[i]);
+    V v = s.value[i];
     if constexpr (kRamp) v = L::andBits(v, valid[i]);
     const V white = L::greater(v, threshold);
     // The all-ones mask shifted down a byte is the 255 a white pixel gives up.
@@ -134,15 +135,18 @@ inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, 
     // Sixteenths truncating toward zero: shares of |v| given v's sign back,
     // 6|v| / 16 as the high half of |v| * 24576.
     const V magnitude = L::abs(v);
-    s.along[i] = L::signOf(L::mulHigh(magnitude, L::set1(kSixSixteenths)), v);
-    handed[i] = L::add(s.straightUp[i], s.along[i]);
+    along[i] = L::signOf(L::mulHigh(magnitude, L::set1(kSixSixteenths)), v);
+    handed[i] = L::add(s.straightUp[i], along[i]);
     s.straightUp[i] = L::signOf(L::template shiftRightUnsigned<2>(magnitude), v);
     s.bits[i] = L::sub(L::add(s.bits[i], s.bits[i]), white);
   }
   L::store(at.top, handed[L::kVectors - 1]);
   for (int i = 0; i < L::kVectors; ++i) {
     const V below = i == 0 ? L::load(at.nextBelow - (L::kLanes - 1)) : s.handed[i - 1];
-    s.received[i] = L::add(L::widen(at.nextGray + i * L::kLanes), L::laneUp(s.handed[i], below));
+    // A saturating add, which no sum here reaches, is one the compiler leaves
+    // in place: regrouped, the sum would put two adds on the chain.
+    const V received = L::addSaturating(L::widen(at.nextGray + i * L::kLanes), L::laneUp(s.handed[i], below));
+    s.value[i] = L::add(received, along[i]);
   }
   for (int i = 0; i < L::kVectors; ++i) s.handed[i] = handed[i];
 }
@@ -161,10 +165,10 @@ void runSteps(const Layout& lay, const std::uint8_t* skewed, const std::int16_t*
   const std::int16_t* belowAtStep = below + kBelowPad;
   for (int i = 0; i < L::kVectors; ++i) {
     lagOfLane[i] = L::load(lag + i * L::kLanes);
-    s.along[i] = s.straightUp[i] = s.handed[i] = s.bits[i] = L::zero();
-    s.received[i] = L::widen(skewed + i * L::kLanes);
+    s.straightUp[i] = s.handed[i] = s.bits[i] = L::zero();
+    s.value[i] = L::widen(skewed + i * L::kLanes);
   }
-  s.received[0] = L::add(s.received[0], L::laneUp(L::zero(), L::load(belowAtStep - (L::kLanes - 1))));
+  s.value[0] = L::add(s.value[0], L::laneUp(L::zero(), L::load(belowAtStep - (L::kLanes - 1))));
   const V t = L::set1(threshold);
   for (int t0 = 0; t0 < lay.steps(); t0 += 16) {
     const bool ramp = t0 < lay.skew() || t0 + 16 > frame::kColumns;

@@ -287,6 +287,7 @@ struct Avx2Lanes {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + apart), _mm256_extracti128_si256(v, 1));
   }
   static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V addSaturating(V a, V b) { return _mm256_adds_epi16(a, b); }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm256_and_si256(a, b); }
   static V greater(V a, V b) { return _mm256_cmpgt_epi16(a, b); }

@@ -236,6 +236,7 @@ struct Sse41Lanes {
   static V interleaveHighBytes(V a, V b) { return _mm_unpackhi_epi8(a, b); }
   static void storeHalves(std::uint8_t* p, std::ptrdiff_t, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static V add(V a, V b) { return _mm_add_epi16(a, b); }
+  static V addSaturating(V a, V b) { return _mm_adds_epi16(a, b); }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm_and_si128(a, b); }
   static V greater(V a, V b) { return _mm_cmpgt_epi16(a, b); }
