@@ -57,8 +57,8 @@ struct Layout {
   constexpr int skewedBytes() const { return (skewedSteps() + 1) * rows; }
   constexpr int belowCells() const { return kBelowPad + steps() + 1; }
   constexpr int topCells(int lanes) const { return steps() * lanes; }
-  // Bit words of 16 steps, whole 8 x 8 blocks of them.
-  constexpr int streamWords() const { return roundUp(steps() / 16, 8); }
+  // Bit words of 16 steps and room for the frame rows' last reads, whole 8 x 8 blocks of them.
+  constexpr int streamWords() const { return roundUp(steps() / 16 + 4, 8); }
   constexpr int bitCells() const { return streamWords() * rows; }
   constexpr int scratchCells(int lanes) const {
     return cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) + topCells(lanes) + 2 * bitCells();
@@ -228,23 +228,30 @@ inline void laneStreams(const Layout& lay, const std::int16_t* bitWords, std::in
   }
 }
 
+// 16 bytes of a stream from `bytes` on, each shifted down by `shift` and taking
+// the low bits of the byte after it, in reverse order.
+inline __m128i shiftedBackwards(const std::uint8_t* bytes, __m128i shift, __m128i complement) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 8));
+  // A shift by 64 gives 0, so shift 0 takes nothing of the next byte.
+  return _mm_shuffle_epi8(_mm_or_si128(_mm_srl_epi64(lo, shift), _mm_sll_epi64(next, complement)), reverse);
+}
+
 // Frame rows from the lanes' bit streams: pixel X of lane k is bit X + kLag k of
-// its stream, so a row is its stream's bytes from byte kLag k / 8 on, each shifted
-// down by kLag k % 8 and taking the low bits of the byte after it.
+// its stream, so a row is its stream's bytes from byte kLag k / 8 on, shifted
+// by kLag k % 8, backwards; the last 16 bytes are cut from 8 bytes back.
 inline void storeFrameRows(const Layout& lay, const std::int16_t* streams, std::uint8_t* frame) {
+  constexpr int kPieces = frame::kRowBytes1bpp / 16;
+  constexpr int kLastPiece = frame::kRowBytes1bpp - 16;
   for (int k = 0; k < lay.rows; ++k) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(streams + k * lay.streamWords()) + kLag * k / 8;
-    const int shift = kLag * k % 8;
+    const __m128i shift = _mm_cvtsi32_si128(kLag * k % 8);
+    const __m128i complement = _mm_cvtsi32_si128(64 - kLag * k % 8);
     std::uint8_t* row = frame + k * frame::kRowBytes1bpp;
-    for (int q = 0; q < frame::kColumns / 64; ++q) {
-      std::uint64_t lo;
-      std::memcpy(&lo, bytes + 8 * q, sizeof lo);
-      // Two shifts, so that shift 0 takes nothing of the next byte.
-      const std::uint64_t bits = lo >> shift | std::uint64_t{bytes[8 * q + 8]} << 56 << (8 - shift);
-      // Pixels 0..7 of the 64 go to the highest of their 8 bytes.
-      const std::uint64_t backwards = __builtin_bswap64(bits);
-      std::memcpy(row + frame::kRowBytes1bpp - 8 * (q + 1), &backwards, sizeof backwards);
-    }
+    for (int m = 0; m < kPieces; ++m)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + kLastPiece - 16 * m), shiftedBackwards(bytes + 16 * m, shift, complement));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), shiftedBackwards(bytes + kLastPiece, shift, complement));
   }
 }
 
@@ -261,8 +268,8 @@ void diffuseInLanes(const DiffusionRows& job) {
   static_assert(lay.rows % kBlock == 0 && frame::kColumns % 64 == 0);
   // The skewed walk reads the gray rows from skew() bytes before to steps() bytes after their start.
   static_assert(lay.skew() <= kDiffusionGrayMargin && lay.skewedSteps() <= frame::kColumns + kDiffusionGrayMargin);
-  // A frame row reads its stream up to the byte after pixel 1599.
-  static_assert(lay.skew() / 8 + frame::kRowBytes1bpp + 1 <= 2 * lay.streamWords());
+  // A frame row reads its stream from byte skew / 8 on, up to 8 bytes past its 200.
+  static_assert(lay.skew() / 8 + frame::kRowBytes1bpp + 8 <= 2 * lay.streamWords());
   auto* skewed = reinterpret_cast<std::uint8_t*>(job.scratch);
   std::int16_t* below = job.scratch + cellsOfBytes(lay.skewedBytes());
   std::int16_t* top = below + roundUp(lay.belowCells(), 16);
