@@ -39,7 +39,6 @@ namespace diffusion_lanes {
 constexpr int kLag = 3;
 constexpr std::int16_t kSixSixteenths = 6 << 12;  // of 65536
 constexpr int kBlock = 16;     // rows and steps of one transposed block
-constexpr int kBelowPad = 16;  // zero cells before the lowest row's received error
 
 constexpr int roundUp(int v, int to) { return (v + to - 1) / to * to; }
 constexpr int cellsOfBytes(int bytes) { return roundUp(bytes, 32) / 2; }
@@ -55,14 +54,12 @@ struct Layout {
   constexpr int skewedSteps() const { return roundUp(steps(), span); }
   // One step more than run: the last step reads ahead.
   constexpr int skewedBytes() const { return (skewedSteps() + 1) * rows; }
-  constexpr int belowCells() const { return kBelowPad + steps() + 1; }
-  constexpr int topCells(int lanes) const { return steps() * lanes; }
+  // Where the top vector of step 0 goes in the carry (see runSteps).
+  constexpr int carryBase(int lanes) const { return steps() + skew() + lanes; }
   // Bit words of 16 steps and room for the frame rows' last reads, whole 8 x 8 blocks of them.
   constexpr int streamWords() const { return roundUp(steps() / 16 + 4, 8); }
   constexpr int bitCells() const { return streamWords() * rows; }
-  constexpr int scratchCells(int lanes) const {
-    return cellsOfBytes(skewedBytes()) + roundUp(belowCells(), 16) + topCells(lanes) + 2 * bitCells();
-  }
+  constexpr int scratchCells() const { return cellsOfBytes(skewedBytes()) + 2 * bitCells(); }
 };
 
 // Four rounds of interleaving rows i and i + 8 turn 16 rows of 16 bytes into 16
@@ -96,12 +93,6 @@ inline void skewRows(const Layout& lay, const std::uint8_t* gray, std::uint8_t* 
   std::memset(skewed + lay.steps() * lay.rows, 0, lay.rows);
 }
 
-// below[kBelowPad + t] = the error the lowest row receives at step t (pixel t).
-inline void receivedFromBelow(const Layout& lay, const std::int16_t* carry, std::int16_t* below) {
-  std::memset(below, 0, sizeof(std::int16_t) * lay.belowCells());
-  std::memcpy(below + kBelowPad, carry + 1, sizeof(std::int16_t) * frame::kColumns);
-}
-
 template <class L>
 struct LaneState {
   using V = typename L::V;
@@ -114,8 +105,8 @@ struct LaneState {
 // Where one step reads and writes.
 struct StepPlace {
   const std::uint8_t* nextGray;  // the next step's gray bytes
-  const std::int16_t* nextBelow;  // ends at what the lowest row receives in the next step
-  std::int16_t* top;              // the top vector's cells of this step
+  const std::int16_t* nextBelow;  // its top lane is what the lowest row receives in the next step
+  std::int16_t* top;              // where the top vector's cells of this step go
 };
 
 // One step of every lane. The next step's value is summed here but for what
@@ -142,7 +133,7 @@ inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, 
   }
   L::store(at.top, handed[L::kVectors - 1]);
   for (int i = 0; i < L::kVectors; ++i) {
-    const V below = i == 0 ? L::load(at.nextBelow - (L::kLanes - 1)) : s.handed[i - 1];
+    const V below = i == 0 ? L::load(at.nextBelow) : s.handed[i - 1];
     // A saturating add, which no sum here reaches, is one the compiler leaves
     // in place: regrouped, the sum would put two adds on the chain.
     const V received = L::addSaturating(L::widen(at.nextGray + i * L::kLanes), L::laneUp(s.handed[i], below));
@@ -153,28 +144,36 @@ inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, 
 
 // Runs every step; bitWords[j * rows + k] = lane k's white bits of steps 16j .. 16j + 15,
 // step 16j + i in bit 15 - i.
+//
+// The carry holds the top lane's cells backwards: the top vector of step t is
+// stored from cell base - t, so its top cell outlives the later stores, which
+// all lie lower. The lowest row receives at pixel X the cell the previous
+// group's top lane completed at step X + 1 + skew, the top lane of the vector
+// at base - (X + 1 + skew); that lies below every cell this group has stored
+// by then, so one carry serves both groups.
 template <class L>
-void runSteps(const Layout& lay, const std::uint8_t* skewed, const std::int16_t* below, std::uint8_t threshold,
-              std::int16_t* top, std::int16_t* bitWords) {
+void runSteps(const Layout& lay, const std::uint8_t* skewed, std::int16_t* carry, std::uint8_t threshold,
+              std::int16_t* bitWords) {
   using V = typename L::V;
   constexpr int kRows = L::kLanes * L::kVectors;
   alignas(32) std::int16_t lag[kRows];
   for (int k = 0; k < kRows; ++k) lag[k] = static_cast<std::int16_t>(kLag * k);
   LaneState<L> s;
   V lagOfLane[L::kVectors];
-  const std::int16_t* belowAtStep = below + kBelowPad;
+  std::int16_t* const base = carry + lay.carryBase(L::kLanes);
+  const auto receivedAt = [&](int t) { return base - (t + 1 + lay.skew()); };
   for (int i = 0; i < L::kVectors; ++i) {
     lagOfLane[i] = L::load(lag + i * L::kLanes);
     s.straightUp[i] = s.handed[i] = s.bits[i] = L::zero();
     s.value[i] = L::widen(skewed + i * L::kLanes);
   }
-  s.value[0] = L::add(s.value[0], L::laneUp(L::zero(), L::load(belowAtStep - (L::kLanes - 1))));
+  s.value[0] = L::add(s.value[0], L::laneUp(L::zero(), L::load(receivedAt(0))));
   const V t = L::set1(threshold);
   for (int t0 = 0; t0 < lay.steps(); t0 += 16) {
     const bool ramp = t0 < lay.skew() || t0 + 16 > frame::kColumns;
     for (int j = 0; j < 16; ++j) {
       const int at = t0 + j;
-      const StepPlace place{skewed + (at + 1) * kRows, belowAtStep + at + 1, top + at * L::kLanes};
+      const StepPlace place{skewed + (at + 1) * kRows, receivedAt(at + 1), base - at};
       if (ramp) {
         V valid[L::kVectors];
         for (int i = 0; i < L::kVectors; ++i) {
@@ -255,32 +254,25 @@ inline void storeFrameRows(const Layout& lay, const std::int16_t* streams, std::
   }
 }
 
-// The cells the top lane completed are what the next group's lowest row receives.
-template <class L>
-void keepTopCells(const Layout& lay, const std::int16_t* top, std::int16_t* carry) {
-  for (int x = 0; x <= frame::kColumns; ++x) carry[x] = top[(x + lay.skew()) * L::kLanes + L::kLanes - 1];
-}
-
 template <class L>
 void diffuseInLanes(const DiffusionRows& job) {
   constexpr Layout lay{L::kLanes * L::kVectors, static_cast<int>(sizeof(typename L::V))};
-  static_assert(lay.scratchCells(L::kLanes) <= static_cast<int>(kDiffusionScratchCells));
+  static_assert(lay.scratchCells() <= static_cast<int>(kDiffusionScratchCells));
+  static_assert(lay.carryBase(L::kLanes) + L::kLanes <= kDiffusionCarryCells);
+  // The vector a step reads from the carry lies below the one it stores.
+  static_assert(L::kLanes <= lay.skew() + 2);
   static_assert(lay.rows % kBlock == 0 && frame::kColumns % 64 == 0);
   // The skewed walk reads the gray rows from skew() bytes before to steps() bytes after their start.
   static_assert(lay.skew() <= kDiffusionGrayMargin && lay.skewedSteps() <= frame::kColumns + kDiffusionGrayMargin);
   // A frame row reads its stream from byte skew / 8 on, up to 8 bytes past its 200.
   static_assert(lay.skew() / 8 + frame::kRowBytes1bpp + 8 <= 2 * lay.streamWords());
   auto* skewed = reinterpret_cast<std::uint8_t*>(job.scratch);
-  std::int16_t* below = job.scratch + cellsOfBytes(lay.skewedBytes());
-  std::int16_t* top = below + roundUp(lay.belowCells(), 16);
-  std::int16_t* bitWords = top + lay.topCells(L::kLanes);
+  std::int16_t* bitWords = job.scratch + cellsOfBytes(lay.skewedBytes());
   std::int16_t* streams = bitWords + lay.bitCells();
   skewRows<L>(lay, job.gray, skewed);
-  receivedFromBelow(lay, job.carry, below);
-  runSteps<L>(lay, skewed, below, job.threshold, top, bitWords);
+  runSteps<L>(lay, skewed, job.carry, job.threshold, bitWords);
   laneStreams(lay, bitWords, streams);
   storeFrameRows(lay, streams, job.frame);
-  keepTopCells<L>(lay, top, job.carry);
 }
 
 }  // namespace diffusion_lanes

@@ -5,10 +5,11 @@
 
 #include "imaging/frame_format.h"
 
-// Error cells handed from one group of diffused rows to the next: cell X + 1
-// holds what pixel X receives from the row below (cell 0 takes the share that
-// falls left of the picture). Padded for whole-vector loads.
-inline constexpr int kDiffusionCarryCells = frame::kColumns + 1 + 31;
+// Error cells handed from one group of diffused rows to the next, all 0 at the
+// start of a frame, each set laying them out its own way (the portable set:
+// cell X + 1 holds what pixel X receives from the row below, cell 0 the share
+// that falls left of the picture).
+inline constexpr int kDiffusionCarryCells = 2048;
 
 // Working space of the diffusion kernels, enough for the widest set.
 inline constexpr std::size_t kDiffusionScratchCells = 192 * 1024;
@@ -23,7 +24,7 @@ inline constexpr int kDiffusionGrayStride = frame::kColumns + 2 * kDiffusionGray
 struct DiffusionRows {
   const std::uint8_t* gray;   // the set's diffusionRows rows of 1600 g, bottom row first, kDiffusionGrayStride apart
   std::uint8_t* frame;        // their 200-byte frame rows, in the same order
-  std::int16_t* carry;        // what the first row receives; left holding what the next row receives
+  std::int16_t* carry;        // kDiffusionCarryCells: what the first row receives; left holding what the next row receives
   std::int16_t* scratch;      // kDiffusionScratchCells
   std::uint8_t threshold;
 };
