@@ -78,7 +78,7 @@ inline void transpose16x16(typename L::V (&r)[kBlock]) {
 
 // skewed[t * rows + k] = gray of lane k at step t, 16 rows by one vector's bytes of steps at a time.
 template <class L>
-inline void skewRows(const Layout& lay, const std::uint8_t* gray, std::uint8_t* skewed) {
+inline void skewRows(Layout lay, const std::uint8_t* gray, std::uint8_t* skewed) {
   for (int t0 = 0; t0 < lay.steps(); t0 += lay.span) {
     for (int k0 = 0; k0 < lay.rows; k0 += kBlock) {
       typename L::V r[kBlock];
@@ -152,7 +152,7 @@ inline void step(LaneState<L>& s, const StepPlace& at, typename L::V threshold, 
 // at base - (X + 1 + skew); that lies below every cell this group has stored
 // by then, so one carry serves both groups.
 template <class L>
-void runSteps(const Layout& lay, const std::uint8_t* skewed, std::int16_t* carry, std::uint8_t threshold,
+void runSteps(Layout lay, const std::uint8_t* skewed, std::int16_t* carry, std::uint8_t threshold,
               std::int16_t* bitWords) {
   using V = typename L::V;
   constexpr int kRows = L::kLanes * L::kVectors;
@@ -215,7 +215,7 @@ inline __m128i reversedWordBits(__m128i v) {
 
 // streams[k * streamWords + j] = bitWords[j * rows + k] with its bits reversed:
 // each lane's bits in step order.
-inline void laneStreams(const Layout& lay, const std::int16_t* bitWords, std::int16_t* streams) {
+inline void laneStreams(Layout lay, const std::int16_t* bitWords, std::int16_t* streams) {
   for (int j0 = 0; j0 < lay.streamWords(); j0 += 8) {
     for (int k0 = 0; k0 < lay.rows; k0 += 8) {
       __m128i r[8];
@@ -240,7 +240,7 @@ inline __m128i shiftedBackwards(const std::uint8_t* bytes, __m128i shift, __m128
 // Frame rows from the lanes' bit streams: pixel X of lane k is bit X + kLag k of
 // its stream, so a row is its stream's bytes from byte kLag k / 8 on, shifted
 // by kLag k % 8, backwards; the last 16 bytes are cut from 8 bytes back.
-inline void storeFrameRows(const Layout& lay, const std::int16_t* streams, std::uint8_t* frame) {
+inline void storeFrameRows(Layout lay, const std::int16_t* streams, std::uint8_t* frame) {
   constexpr int kPieces = frame::kRowBytes1bpp / 16;
   constexpr int kLastPiece = frame::kRowBytes1bpp - 16;
   for (int k = 0; k < lay.rows; ++k) {
