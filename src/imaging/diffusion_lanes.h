@@ -14,7 +14,8 @@
 // 0, which makes it pass nothing on whatever it read beside its row.
 //
 // The gray values are laid out step by step as bytes, in 16 x 16 blocks; the
-// lowest row's error from the previous group comes in beside them.
+// lowest row reads the error from the previous group where that group's top
+// lane left it in the carry.
 //
 // Lanes provides: V, kLanes, kVectors, zero(), set1(v), load(p), store(p, v),
 // widen(bytes), add, addSaturating, sub, andBits, greater (signed), abs, mulHigh
