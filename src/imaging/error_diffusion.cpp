@@ -13,8 +13,7 @@ void ErrorDiffusion::begin(std::uint8_t threshold) {
 }
 
 void ErrorDiffusion::putLumaRow(int i, const std::uint16_t* luma) {
-  std::uint8_t* g = grayRow(i);
-  for (int x = 0; x < frame::kColumns; ++x) g[x] = gray8(luma[x]);
+  kernels_->gray8OfLuma(luma, frame::kColumns, grayRow(i));
 }
 
 void ErrorDiffusion::diffuse(std::uint8_t* firstFrameRow) {

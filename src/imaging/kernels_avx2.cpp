@@ -93,6 +93,10 @@ inline __m256i shiftedBytes32(const std::uint16_t* luma, int shift) {
   return _mm256_packus_epi16(_mm256_srl_epi16(load(luma), count), _mm256_srl_epi16(load(luma + 16), count));
 }
 
+void gray8OfLuma(const std::uint16_t* luma, int n, std::uint8_t* g) {
+  for (int i = 0; i < n; i += 32) store(g + i, _mm256_permute4x64_epi64(shiftedBytes32(luma + i, 8), kQuartersInOrder));
+}
+
 inline __m256i atLeast(__m256i bytes, std::uint8_t t) {
   return _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8(static_cast<char>(t))), bytes);
 }
@@ -312,6 +316,7 @@ void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Avx
 const PixelKernels kAvx2Kernels = {
     .luma = luma,
     .gray8 = gray8,
+    .gray8OfLuma = gray8OfLuma,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

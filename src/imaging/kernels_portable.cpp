@@ -15,6 +15,10 @@ void gray8(const std::uint8_t* bgr, int n, std::uint8_t* g) {
   for (int i = 0; i < n; ++i) g[i] = ::gray8(luma16(bgr + 3 * i));
 }
 
+void gray8OfLuma(const std::uint16_t* luma, int n, std::uint8_t* g) {
+  for (int i = 0; i < n; ++i) g[i] = ::gray8(luma[i]);
+}
+
 void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* out) {
   std::uint8_t* last = out + n / 8 - 1;
   for (int j = 0; j < n / 8; ++j) {
@@ -153,6 +157,7 @@ void diffuseRowPair(const DiffusionRows& job) {
 const PixelKernels kPortableKernels = {
     .luma = luma,
     .gray8 = gray8,
+    .gray8OfLuma = gray8OfLuma,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

@@ -74,6 +74,10 @@ inline __m128i shiftedBytes16(const std::uint16_t* luma, int shift) {
   return _mm_packus_epi16(_mm_srl_epi16(load(luma), count), _mm_srl_epi16(load(luma + 8), count));
 }
 
+void gray8OfLuma(const std::uint16_t* luma, int n, std::uint8_t* g) {
+  for (int i = 0; i < n; i += 16) store(g + i, shiftedBytes16(luma + i, 8));
+}
+
 inline __m128i atLeast(__m128i bytes, std::uint8_t t) {
   return _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(t))), bytes);
 }
@@ -260,6 +264,7 @@ void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Sse
 const PixelKernels kSse41Kernels = {
     .luma = luma,
     .gray8 = gray8,
+    .gray8OfLuma = gray8OfLuma,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

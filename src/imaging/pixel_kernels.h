@@ -52,6 +52,8 @@ struct PixelKernels {
   void (*luma)(const std::uint8_t* bgr, int n, std::uint16_t* luma);
   // g = luma16 >> 8 of n BGR pixels.
   void (*gray8)(const std::uint8_t* bgr, int n, std::uint8_t* g);
+  // g = luma16 >> 8 of n luma16 values, n % 32 == 0.
+  void (*gray8OfLuma)(const std::uint16_t* luma, int n, std::uint8_t* g);
 
   // 1-bit span, n % 32 == 0: bit = 1 (white) when luma > limit. Written backwards:
   // pixel i goes to bit i % 8 of byte n / 8 - 1 - i / 8.
