@@ -12,8 +12,12 @@ void ErrorDiffusion::begin(std::uint8_t threshold) {
   std::fill(std::begin(carry_), std::end(carry_), 0);
 }
 
+void ErrorDiffusion::putLumaRow(int i, const std::uint16_t* luma) {
+  kernels_->gray8OfLuma(luma, frame::kColumns, grayRow(i));
+}
+
 void ErrorDiffusion::diffuse(std::uint8_t* firstFrameRow) {
-  kernels_->diffuseRows({luma_[0], firstFrameRow, carry_, scratch_, threshold_});
+  kernels_->diffuseRows({grayRow(0), firstFrameRow, carry_, scratch_, threshold_});
 }
 
 ErrorDiffusion& errorDiffusion() {
@@ -27,7 +31,7 @@ void OV_Conv_A5_L() {
   const int rows = diffusion.rowsAtOnce();
   const PixelKernels& k = kernels();
   for (int r = 0; r < frame::kRows; r += rows) {
-    for (int i = 0; i < rows; ++i) k.luma(captureRow(frame::kColumns, r + i), frame::kColumns, diffusion.lumaRow(i));
+    for (int i = 0; i < rows; ++i) k.gray8(captureRow(frame::kColumns, r + i), frame::kColumns, diffusion.grayRow(i));
     diffusion.diffuse(frameRow(frame::kRowBytes1bpp, r));
   }
 }

@@ -22,8 +22,11 @@ class ErrorDiffusion {
   // Rows per call of diffuse().
   int rowsAtOnce() const { return kernels_->diffusionRows; }
 
-  // Where the caller puts luma16 row i (0 = lowest) of the next call.
-  std::uint16_t* lumaRow(int i) { return luma_[i]; }
+  // Where the caller puts the 1600 gray values g of row i (0 = lowest) of the next call.
+  std::uint8_t* grayRow(int i) { return gray_[i] + kDiffusionGrayMargin; }
+
+  // Puts luma16 row i as its gray values.
+  void putLumaRow(int i, const std::uint16_t* luma);
 
   // Diffuses the next rowsAtOnce() rows into frame rows from `firstFrameRow` on.
   void diffuse(std::uint8_t* firstFrameRow);
@@ -31,7 +34,7 @@ class ErrorDiffusion {
  private:
   const PixelKernels* kernels_ = nullptr;
   std::uint8_t threshold_ = 0;
-  alignas(32) std::uint16_t luma_[kMaxRowsAtOnce][frame::kColumns];
+  alignas(32) std::uint8_t gray_[kMaxRowsAtOnce][kDiffusionGrayStride];
   alignas(32) std::int16_t carry_[kDiffusionCarryCells];
   alignas(32) std::int16_t scratch_[kDiffusionScratchCells];
 };

@@ -67,6 +67,16 @@ void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
   kPortableKernels.luma(bgr + 3 * i, n - i, out + i);
 }
 
+void gray8(const std::uint8_t* bgr, int n, std::uint8_t* g) {
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i lo = _mm256_srli_epi16(luma16x16(bgr + 3 * i), 8);
+    const __m256i hi = _mm256_srli_epi16(luma16x16(bgr + 3 * i + 48), 8);
+    store(g + i, _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), kQuartersInOrder));
+  }
+  kPortableKernels.gray8(bgr + 3 * i, n - i, g + i);
+}
+
 // 0xFF bytes for luma > limit over 32 pixels, in pixel order.
 inline __m256i aboveMask32(const std::uint16_t* luma, std::uint16_t limit) {
   const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
@@ -81,6 +91,10 @@ inline __m256i aboveMask32(const std::uint16_t* luma, std::uint16_t limit) {
 inline __m256i shiftedBytes32(const std::uint16_t* luma, int shift) {
   const __m128i count = _mm_cvtsi32_si128(shift);
   return _mm256_packus_epi16(_mm256_srl_epi16(load(luma), count), _mm256_srl_epi16(load(luma + 16), count));
+}
+
+void gray8OfLuma(const std::uint16_t* luma, int n, std::uint8_t* g) {
+  for (int i = 0; i < n; i += 32) store(g + i, _mm256_permute4x64_epi64(shiftedBytes32(luma + i, 8), kQuartersInOrder));
 }
 
 inline __m256i atLeast(__m256i bytes, std::uint8_t t) {
@@ -269,13 +283,21 @@ struct Avx2Lanes {
   static V load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void store(std::int16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static V widen(const std::uint8_t* p) { return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+  static V loadBytes(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static V interleaveLowBytes(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+  static V interleaveHighBytes(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+  static void storeHalves(std::uint8_t* p, std::ptrdiff_t apart, V v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + apart), _mm256_extracti128_si256(v, 1));
+  }
   static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V addSaturating(V a, V b) { return _mm256_adds_epi16(a, b); }
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm256_and_si256(a, b); }
-  static V orBits(V a, V b) { return _mm256_or_si256(a, b); }
   static V greater(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
-  template <int n> static V shiftLeft(V v) { return _mm256_slli_epi16(v, n); }
-  template <int n> static V shiftRightSigned(V v) { return _mm256_srai_epi16(v, n); }
+  static V abs(V v) { return _mm256_abs_epi16(v); }
+  static V mulHigh(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  static V signOf(V v, V s) { return _mm256_sign_epi16(v, s); }
   template <int n> static V shiftRightUnsigned(V v) { return _mm256_srli_epi16(v, n); }
   // Lined up per half: [top half of below, low half of v] against v.
   static V laneUp(V v, V below) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, below, 0x03), 14); }
@@ -293,6 +315,8 @@ void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Avx
 
 const PixelKernels kAvx2Kernels = {
     .luma = luma,
+    .gray8 = gray8,
+    .gray8OfLuma = gray8OfLuma,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

@@ -11,6 +11,14 @@ void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
   for (int i = 0; i < n; ++i) out[i] = luma16(bgr + 3 * i);
 }
 
+void gray8(const std::uint8_t* bgr, int n, std::uint8_t* g) {
+  for (int i = 0; i < n; ++i) g[i] = ::gray8(luma16(bgr + 3 * i));
+}
+
+void gray8OfLuma(const std::uint16_t* luma, int n, std::uint8_t* g) {
+  for (int i = 0; i < n; ++i) g[i] = ::gray8(luma[i]);
+}
+
 void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* out) {
   std::uint8_t* last = out + n / 8 - 1;
   for (int j = 0; j < n / 8; ++j) {
@@ -35,7 +43,7 @@ void a5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], std
     std::uint8_t a = 0;
     std::uint8_t b = 0;
     for (int k = 0; k < 4; ++k) {
-      const std::uint8_t p = ::a5Pattern(gray8(luma[4 * j + k]), t);
+      const std::uint8_t p = ::a5Pattern(::gray8(luma[4 * j + k]), t);
       a |= static_cast<std::uint8_t>(patternRowA(p) << 2 * k);
       b |= static_cast<std::uint8_t>(patternRowB(p) << 2 * k);
     }
@@ -55,7 +63,7 @@ void orMono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t
 void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], int shift, std::uint8_t* accA,
                  std::uint8_t* accB) {
   for (int i = 0; i < n; ++i) {
-    const std::uint8_t p = ::a5Pattern(gray8(luma[i]), t);
+    const std::uint8_t p = ::a5Pattern(::gray8(luma[i]), t);
     accA[i] |= static_cast<std::uint8_t>(patternRowA(p) << shift);
     accB[i] |= static_cast<std::uint8_t>(patternRowB(p) << shift);
   }
@@ -97,7 +105,7 @@ constexpr std::int32_t kWhiteValue = 255;
 // One row's walk of the error diffusion: the pixel's inputs and outputs and
 // what it carries along.
 struct RowWalk {
-  const std::uint16_t* luma;
+  const std::uint8_t* gray;
   const std::int16_t* in;  // pixel X reads cell X + 1
   std::int16_t* out;       // pixel X completes cell X of the row above
   std::uint8_t* lastByte;  // byte of pixels 0..7; later pixels go to lower addresses
@@ -107,7 +115,7 @@ struct RowWalk {
 
   // 6v/16 and 4v/16 truncate toward zero, as integer division does.
   inline void step(int x, std::int32_t threshold) {
-    std::int32_t v = gray8(luma[x]) + in[x + 1] + alongRow;
+    std::int32_t v = gray[x] + in[x + 1] + alongRow;
     const bool white = v > threshold;
     v -= white ? kWhiteValue : 0;
     bits |= unsigned{white} << (x & 7);
@@ -131,8 +139,8 @@ constexpr int kLag = 2;  // the upper row's pixel X needs the lower row's pixel 
 void diffuseRowPair(const DiffusionRows& job) {
   constexpr int kLast = frame::kRowBytes1bpp - 1;
   std::int16_t* between = job.scratch;
-  RowWalk lower{job.luma, job.carry, between, job.frame + kLast};
-  RowWalk upper{job.luma + frame::kColumns, between, job.carry, job.frame + frame::kRowBytes1bpp + kLast};
+  RowWalk lower{job.gray, job.carry, between, job.frame + kLast};
+  RowWalk upper{job.gray + kDiffusionGrayStride, between, job.carry, job.frame + frame::kRowBytes1bpp + kLast};
   const std::int32_t t = job.threshold;
   for (int x = 0; x < kLag; ++x) lower.step(x, t);
   for (int x = kLag; x < frame::kColumns; ++x) {
@@ -148,6 +156,8 @@ void diffuseRowPair(const DiffusionRows& job) {
 
 const PixelKernels kPortableKernels = {
     .luma = luma,
+    .gray8 = gray8,
+    .gray8OfLuma = gray8OfLuma,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

@@ -45,6 +45,16 @@ void luma(const std::uint8_t* bgr, int n, std::uint16_t* out) {
   kPortableKernels.luma(bgr + 3 * i, n - i, out + i);
 }
 
+void gray8(const std::uint8_t* bgr, int n, std::uint8_t* g) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i lo = _mm_srli_epi16(luma16x8(bgr + 3 * i), 8);
+    const __m128i hi = _mm_srli_epi16(luma16x8(bgr + 3 * i + 24), 8);
+    store(g + i, _mm_packus_epi16(lo, hi));
+  }
+  kPortableKernels.gray8(bgr + 3 * i, n - i, g + i);
+}
+
 inline __m128i reversed(__m128i bytes) {
   return _mm_shuffle_epi8(bytes, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
@@ -62,6 +72,10 @@ inline __m128i aboveMask16(const std::uint16_t* luma, std::uint16_t limit) {
 inline __m128i shiftedBytes16(const std::uint16_t* luma, int shift) {
   const __m128i count = _mm_cvtsi32_si128(shift);
   return _mm_packus_epi16(_mm_srl_epi16(load(luma), count), _mm_srl_epi16(load(luma + 8), count));
+}
+
+void gray8OfLuma(const std::uint16_t* luma, int n, std::uint8_t* g) {
+  for (int i = 0; i < n; i += 16) store(g + i, shiftedBytes16(luma + i, 8));
 }
 
 inline __m128i atLeast(__m128i bytes, std::uint8_t t) {
@@ -221,13 +235,18 @@ struct Sse41Lanes {
   static V load(const std::int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void store(std::int16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static V widen(const std::uint8_t* p) { return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+  static V loadBytes(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static V interleaveLowBytes(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+  static V interleaveHighBytes(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+  static void storeHalves(std::uint8_t* p, std::ptrdiff_t, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static V add(V a, V b) { return _mm_add_epi16(a, b); }
+  static V addSaturating(V a, V b) { return _mm_adds_epi16(a, b); }
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V andBits(V a, V b) { return _mm_and_si128(a, b); }
-  static V orBits(V a, V b) { return _mm_or_si128(a, b); }
   static V greater(V a, V b) { return _mm_cmpgt_epi16(a, b); }
-  template <int n> static V shiftLeft(V v) { return _mm_slli_epi16(v, n); }
-  template <int n> static V shiftRightSigned(V v) { return _mm_srai_epi16(v, n); }
+  static V abs(V v) { return _mm_abs_epi16(v); }
+  static V mulHigh(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V signOf(V v, V s) { return _mm_sign_epi16(v, s); }
   template <int n> static V shiftRightUnsigned(V v) { return _mm_srli_epi16(v, n); }
   static V laneUp(V v, V below) { return _mm_alignr_epi8(v, below, 14); }
 };
@@ -244,6 +263,8 @@ void diffuseRows(const DiffusionRows& job) { diffusion_lanes::diffuseInLanes<Sse
 
 const PixelKernels kSse41Kernels = {
     .luma = luma,
+    .gray8 = gray8,
+    .gray8OfLuma = gray8OfLuma,
     .mono1 = mono1,
     .gray4 = gray4,
     .gray4Doubled = gray4Doubled,

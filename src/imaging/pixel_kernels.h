@@ -5,19 +5,26 @@
 
 #include "imaging/frame_format.h"
 
-// Error cells handed from one group of diffused rows to the next: cell X + 1
-// holds what pixel X receives from the row below (cell 0 takes the share that
-// falls left of the picture). Padded for whole-vector loads.
-inline constexpr int kDiffusionCarryCells = frame::kColumns + 1 + 31;
+// Error cells handed from one group of diffused rows to the next, all 0 at the
+// start of a frame, each set laying them out its own way (the portable set:
+// cell X + 1 holds what pixel X receives from the row below, cell 0 the share
+// that falls left of the picture).
+inline constexpr int kDiffusionCarryCells = 2048;
 
 // Working space of the diffusion kernels, enough for the widest set.
 inline constexpr std::size_t kDiffusionScratchCells = 192 * 1024;
 
+// The gray rows handed to the diffusion start this many bytes into rows of
+// kDiffusionGrayStride, so that a set walking its rows skewed may read past
+// either end of a row; what it reads there it never uses.
+inline constexpr int kDiffusionGrayMargin = 192;
+inline constexpr int kDiffusionGrayStride = frame::kColumns + 2 * kDiffusionGrayMargin;
+
 // One call's work for the diffusion kernel (error_diffusion.h states the rule).
 struct DiffusionRows {
-  const std::uint16_t* luma;  // the set's diffusionRows rows of 1600 luma16, bottom row first
+  const std::uint8_t* gray;   // the set's diffusionRows rows of 1600 g, bottom row first, kDiffusionGrayStride apart
   std::uint8_t* frame;        // their 200-byte frame rows, in the same order
-  std::int16_t* carry;        // what the first row receives; left holding what the next row receives
+  std::int16_t* carry;        // kDiffusionCarryCells: what the first row receives; left holding what the next row receives
   std::int16_t* scratch;      // kDiffusionScratchCells
   std::uint8_t threshold;
 };
@@ -43,6 +50,10 @@ struct ColumnSamples {
 struct PixelKernels {
   // luma16 of n BGR pixels.
   void (*luma)(const std::uint8_t* bgr, int n, std::uint16_t* luma);
+  // g = luma16 >> 8 of n BGR pixels.
+  void (*gray8)(const std::uint8_t* bgr, int n, std::uint8_t* g);
+  // g = luma16 >> 8 of n luma16 values, n % 32 == 0.
+  void (*gray8OfLuma)(const std::uint16_t* luma, int n, std::uint8_t* g);
 
   // 1-bit span, n % 32 == 0: bit = 1 (white) when luma > limit. Written backwards:
   // pixel i goes to bit i % 8 of byte n / 8 - 1 - i / 8.

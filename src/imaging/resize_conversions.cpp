@@ -44,8 +44,12 @@ void OV_Conv_A5_Resize() {
   BilinearResize& resize = bilinearResize();
   resize.begin();
   const int rows = diffusion.rowsAtOnce();
+  alignas(32) std::uint16_t luma[frame::kColumns];
   for (int y = 0; y < frame::kRows; y += rows) {
-    for (int i = 0; i < rows; ++i) resize.row(y + i, diffusion.lumaRow(i));
+    for (int i = 0; i < rows; ++i) {
+      resize.row(y + i, luma);
+      diffusion.putLumaRow(i, luma);
+    }
     diffusion.diffuse(frameRow(frame::kRowBytes1bpp, y));
   }
 }
