@@ -209,35 +209,36 @@ void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::i
                   std::int16_t* r) {
   const __m256i nextChannel = _mm256_set1_epi8(1);
   const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
-  const std::int32_t* const quadStart = s.quadStart;
-  const std::uint8_t* const quadShuffle = s.quadShuffle;
-  const std::uint32_t* const weightsOf = s.weights;
-  std::int16_t* const out[3] = {b, g, r};
-  for (int x = 0; x < n; x += 16) {
+  const std::int32_t* quadStart = s.quadStart;
+  const std::uint8_t* quadShuffle = s.quadShuffle;
+  const std::uint32_t* weightsOf = s.weights;
+  for (int x = 0; x < n; x += 16, quadStart += 4, quadShuffle += 64, weightsOf += 16) {
     __m256i half[2][3];
     for (int h = 0; h < 2; ++h) {
-      const int q = x / 4 + 2 * h;
-      const __m256i source = load2x128(bgr + quadStart[q], bgr + quadStart[q + 1]);
-      const __m256i weights = load(weightsOf + x + 8 * h);
-      __m256i shuffle = load(quadShuffle + 16 * q);
+      const __m256i source = load2x128(bgr + quadStart[2 * h], bgr + quadStart[2 * h + 1]);
+      const __m256i weights = load(weightsOf + 8 * h);
+      __m256i shuffle = load(quadShuffle + 32 * h);
       for (int c = 0; c < 3; ++c) {
         half[h][c] = _mm256_madd_epi16(_mm256_shuffle_epi8(source, shuffle), weights);
         shuffle = _mm256_add_epi8(shuffle, nextChannel);
       }
     }
+    std::int16_t* const out[3] = {b + x, g + x, r + x};
     for (int c = 0; c < 3; ++c) {
       const __m256i blended = _mm256_packus_epi32(half[0][c], half[1][c]);
-      store(out[c] + x, _mm256_xor_si256(_mm256_permute4x64_epi64(blended, kQuartersInOrder), centre));
+      store(out[c], _mm256_xor_si256(_mm256_permute4x64_epi64(blended, kQuartersInOrder), centre));
     }
   }
 }
 
 // One channel of 16 pixels across two rows of centred values: the signed
-// multiply-add leaves the channel less 128.
+// multiply-add leaves the channel less 128 in the high word of each result. The
+// low results (pixels 0-3 of each lane) go to the even words and the high ones
+// (4-7) to the odd words, which blendRowsLuma puts back in order.
 inline __m256i blendRows16(__m256i lo, __m256i hi, __m256i weights) {
-  const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), 16);
-  const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights), 16);
-  return _mm256_packs_epi32(first, second);
+  const __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), 16);
+  const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights);
+  return _mm256_blend_epi16(first, second, 0xAA);
 }
 
 // The weights sum to 256, so the channels' 128s add 32768 to the luma.
@@ -248,12 +249,15 @@ void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const
   const __m256i wG = _mm256_set1_epi16(kLumaWeightG);
   const __m256i wR = _mm256_set1_epi16(kLumaWeightR);
   const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i inOrder = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15,  //
+                                           0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
   for (int x = 0; x < n; x += 16) {
     const __m256i b = blendRows16(load(lo[0] + x), load(hi[0] + x), weights);
     const __m256i g = blendRows16(load(lo[1] + x), load(hi[1] + x), weights);
     const __m256i r = blendRows16(load(lo[2] + x), load(hi[2] + x), weights);
     const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, wB), _mm256_mullo_epi16(g, wG));
-    store(luma + x, _mm256_xor_si256(_mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR)), centre));
+    const __m256i centred = _mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR));
+    store(luma + x, _mm256_shuffle_epi8(_mm256_xor_si256(centred, centre), inOrder));
   }
 }
 
