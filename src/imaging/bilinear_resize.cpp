@@ -1,6 +1,7 @@
 #include "imaging/bilinear_resize.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/session_state.h"
 #include "imaging/frame_access.h"
@@ -26,13 +27,18 @@ void BilinearResize::planQuads() {
     // 1600-pixel line, but not past the line's end (the buffer's, on the top line).
     const int start = std::min(3 * first_[4 * q], kRowBytes - 16);
     quadStart_[q] = start;
+    std::fill(std::begin(quadPairs_[q]), std::end(quadPairs_[q]), kZeroByte);
     for (int j = 0; j < 4; ++j) {
-      const int left = first_[4 * q + j];
-      std::uint8_t* entry = quadShuffle_[q] + 4 * j;
+      const int x = 4 * q + j;
+      const int left = first_[x];
+      const int fraction = static_cast<int>(weights_[x] >> 16);
+      // Without a fraction the right neighbour has no weight; the left one
+      // stands in for it, as 256 does not fit a byte.
+      const int right = fraction == 0 ? left : std::min(left + 1, width_ - 1);
+      std::uint8_t* entry = quadPairs_[q] + 8 * (q % 2) + 2 * j;
       entry[0] = static_cast<std::uint8_t>(3 * left - start);
-      entry[1] = kZeroByte;
-      entry[2] = static_cast<std::uint8_t>(3 * std::min(left + 1, width_ - 1) - start);
-      entry[3] = kZeroByte;
+      entry[1] = static_cast<std::uint8_t>(3 * right - start);
+      pairWeights_[x] = fraction == 0 ? 255 | 1 << 8 : static_cast<std::uint16_t>((256 - fraction) | fraction << 8);
     }
   }
 }
@@ -45,7 +51,7 @@ int BilinearResize::slotFor(int sourceRow, int keep) {
   const PixelKernels& k = kernels();
   // Picture row j sits in buffer row 1200 - H + j.
   const std::uint8_t* bgr = captureRow(frame::kColumns, frame::kRows - height_ + sourceRow);
-  const ColumnSamples samples{first_, weights_, width_ - 1, quadStart_, quadShuffle_[0]};
+  const ColumnSamples samples{first_, weights_, width_ - 1, quadStart_, quadPairs_[0], pairWeights_};
   k.blendColumns(bgr, samples, kWidth, blended_[slot][0], blended_[slot][1], blended_[slot][2]);
   cachedSource_[slot] = sourceRow;
   return slot;

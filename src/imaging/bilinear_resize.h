@@ -37,7 +37,7 @@ class BilinearResize {
   // missing row is blended into the slot other than `keep` (-1: the older one).
   int slotFor(int sourceRow, int keep);
 
-  // Lays out quadStart_ and quadShuffle_ from first_.
+  // Lays out quadStart_, quadPairs_ and pairWeights_ from first_ and weights_.
   void planQuads();
 
   int width_ = 1;
@@ -45,7 +45,8 @@ class BilinearResize {
   alignas(32) std::int32_t first_[kWidth];
   alignas(32) std::uint32_t weights_[kWidth];
   alignas(32) std::int32_t quadStart_[kQuads];
-  alignas(32) std::uint8_t quadShuffle_[kQuads][16];
+  alignas(32) std::uint8_t quadPairs_[kQuads][16];
+  alignas(32) std::uint16_t pairWeights_[kWidth];
   // Two picture rows blended along the row, and the picture row each holds.
   alignas(32) std::int16_t blended_[2][3][kWidth];
   int cachedSource_[2] = {-1, -1};

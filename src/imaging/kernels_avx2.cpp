@@ -202,31 +202,36 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
-// Per 128-bit lane, one quad of columns: a byte shuffle puts each column's two
-// neighbours of one channel side by side as 16-bit words, and one multiply-add
-// blends them; the shuffle steps by a byte from blue to green to red.
+inline __m256i lanesFrom(const void* lo, const void* hi) {
+  return _mm256_blend_epi32(_mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(lo))),
+                            _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(hi))), 0xF0);
+}
+
+// Per 128-bit lane, 8 columns: the byte shuffles of two quads' source bytes
+// put each column's two neighbours of one channel side by side, and one
+// multiply-add of the bytes less 128 by the byte weights gives the centred blend
+// (the weights sum to 256). The shuffles step by a byte from blue to green to red.
 void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
                   std::int16_t* r) {
   const __m256i nextChannel = _mm256_set1_epi8(1);
-  const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i centre = _mm256_set1_epi8(static_cast<char>(0x80));
   const std::int32_t* quadStart = s.quadStart;
-  const std::uint8_t* quadShuffle = s.quadShuffle;
-  const std::uint32_t* weightsOf = s.weights;
-  for (int x = 0; x < n; x += 16, quadStart += 4, quadShuffle += 64, weightsOf += 16) {
-    __m256i half[2][3];
-    for (int h = 0; h < 2; ++h) {
-      const __m256i source = load2x128(bgr + quadStart[2 * h], bgr + quadStart[2 * h + 1]);
-      const __m256i weights = load(weightsOf + 8 * h);
-      __m256i shuffle = load(quadShuffle + 32 * h);
-      for (int c = 0; c < 3; ++c) {
-        half[h][c] = _mm256_madd_epi16(_mm256_shuffle_epi8(source, shuffle), weights);
-        shuffle = _mm256_add_epi8(shuffle, nextChannel);
-      }
-    }
+  const std::uint8_t* quadPairs = s.quadPairs;
+  const std::uint16_t* pairWeights = s.pairWeights;
+  for (int x = 0; x < n; x += 16, quadStart += 4, quadPairs += 64, pairWeights += 16) {
+    // Lanes hold quads 0 and 2 of the 16 columns, then quads 1 and 3.
+    const __m256i even = _mm256_xor_si256(lanesFrom(bgr + quadStart[0], bgr + quadStart[2]), centre);
+    const __m256i odd = _mm256_xor_si256(lanesFrom(bgr + quadStart[1], bgr + quadStart[3]), centre);
+    __m256i evenPairs = lanesFrom(quadPairs, quadPairs + 32);
+    __m256i oddPairs = lanesFrom(quadPairs + 16, quadPairs + 48);
+    const __m256i weights = load(pairWeights);
     std::int16_t* const out[3] = {b + x, g + x, r + x};
     for (int c = 0; c < 3; ++c) {
-      const __m256i blended = _mm256_packus_epi32(half[0][c], half[1][c]);
-      store(out[c], _mm256_xor_si256(_mm256_permute4x64_epi64(blended, kQuartersInOrder), centre));
+      const __m256i neighbours =
+          _mm256_or_si256(_mm256_shuffle_epi8(even, evenPairs), _mm256_shuffle_epi8(odd, oddPairs));
+      store(out[c], _mm256_maddubs_epi16(weights, neighbours));
+      evenPairs = _mm256_add_epi8(evenPairs, nextChannel);
+      oddPairs = _mm256_add_epi8(oddPairs, nextChannel);
     }
   }
 }

@@ -162,27 +162,27 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
-// One quad of columns per shuffle and multiply-add, as in the AVX2 kernel.
+// Two quads of columns per pair of shuffles and multiply-add, as in the AVX2 kernel.
 void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
                   std::int16_t* r) {
   const __m128i nextChannel = _mm_set1_epi8(1);
-  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i centre = _mm_set1_epi8(static_cast<char>(0x80));
   const std::int32_t* quadStart = s.quadStart;
-  const std::uint8_t* quadShuffle = s.quadShuffle;
-  const std::uint32_t* weightsOf = s.weights;
-  for (int x = 0; x < n; x += 8, quadStart += 2, quadShuffle += 32, weightsOf += 8) {
-    __m128i half[2][3];
-    for (int h = 0; h < 2; ++h) {
-      const __m128i source = load(bgr + quadStart[h]);
-      const __m128i weights = load(weightsOf + 4 * h);
-      __m128i shuffle = load(quadShuffle + 16 * h);
-      for (int c = 0; c < 3; ++c) {
-        half[h][c] = _mm_madd_epi16(_mm_shuffle_epi8(source, shuffle), weights);
-        shuffle = _mm_add_epi8(shuffle, nextChannel);
-      }
-    }
+  const std::uint8_t* quadPairs = s.quadPairs;
+  const std::uint16_t* pairWeights = s.pairWeights;
+  for (int x = 0; x < n; x += 8, quadStart += 2, quadPairs += 32, pairWeights += 8) {
+    const __m128i even = _mm_xor_si128(load(bgr + quadStart[0]), centre);
+    const __m128i odd = _mm_xor_si128(load(bgr + quadStart[1]), centre);
+    __m128i evenPairs = load(quadPairs);
+    __m128i oddPairs = load(quadPairs + 16);
+    const __m128i weights = load(pairWeights);
     std::int16_t* const out[3] = {b + x, g + x, r + x};
-    for (int c = 0; c < 3; ++c) store(out[c], _mm_xor_si128(_mm_packus_epi32(half[0][c], half[1][c]), centre));
+    for (int c = 0; c < 3; ++c) {
+      const __m128i neighbours = _mm_or_si128(_mm_shuffle_epi8(even, evenPairs), _mm_shuffle_epi8(odd, oddPairs));
+      store(out[c], _mm_maddubs_epi16(weights, neighbours));
+      evenPairs = _mm_add_epi8(evenPairs, nextChannel);
+      oddPairs = _mm_add_epi8(oddPairs, nextChannel);
+    }
   }
 }
 

@@ -24,16 +24,20 @@ struct DiffusionRows {
 
 // Where the scaled columns of a row sample their 1600-pixel BGR source row. x0
 // rises by at most 1 per column (the scale never shrinks), so each quad of
-// columns 4q .. 4q + 3 reads within 16 bytes: from byte quadStart[q], the
-// blue bytes of each column's two neighbours are quadShuffle[16 q + 4 j] and
-// [16 q + 4 j + 2] (entries 1 and 3 are 0x80, the zero high bytes); green and
-// red sit 1 and 2 bytes further.
+// columns 4q .. 4q + 3 reads within 16 bytes from byte quadStart[q]. There the
+// blue bytes of column 4q + j's two neighbours are quadPairs[16 q + 8 (q % 2) + 2 j]
+// and the entry after it; the quad's other 8 entries are 0x80 (zero), so the
+// shuffles of an even and the next odd quad OR together into 8 columns. Green and
+// red sit 1 and 2 bytes further. pairWeights[X] holds the neighbours' weights as
+// unsigned bytes: 256 - f, then f; with f = 0 both neighbours are the left one,
+// weighted 255 and 1.
 struct ColumnSamples {
   const std::int32_t* x0;
   const std::uint32_t* weights;
   int lastColumn;
   const std::int32_t* quadStart;
-  const std::uint8_t* quadShuffle;
+  const std::uint8_t* quadPairs;
+  const std::uint16_t* pairWeights;
 };
 
 // Line kernels: the hot loops of the conversions, over one span of pixels in
