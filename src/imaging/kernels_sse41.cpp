@@ -186,12 +186,12 @@ void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::i
   }
 }
 
-// One channel of 8 pixels across two rows of centred values, less 128, as in
-// the AVX2 kernel: pixels 0-3 in the even words, 4-7 in the odd ones.
+// One channel of 8 pixels across two rows of centred values, less 128 (as in
+// the AVX2 kernel).
 inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
-  const __m128i first = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), 16);
-  const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights);
-  return _mm_blend_epi16(first, second, 0xAA);
+  const __m128i first = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), 16);
+  const __m128i second = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights), 16);
+  return _mm_packs_epi32(first, second);
 }
 
 // The channels' 128s add 32768 to the luma.
@@ -199,15 +199,13 @@ void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const
                    std::uint16_t* luma) {
   const __m128i weights = _mm_set1_epi32((256 - f) | f << 16);
   const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i inOrder = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
   for (int x = 0; x < n; x += 8) {
     const __m128i b = blendRows8(load(lo[0] + x), load(hi[0] + x), weights);
     const __m128i g = blendRows8(load(lo[1] + x), load(hi[1] + x), weights);
     const __m128i r = blendRows8(load(lo[2] + x), load(hi[2] + x), weights);
     const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(kLumaWeightB)),
                                       _mm_mullo_epi16(g, _mm_set1_epi16(kLumaWeightG)));
-    const __m128i centred = _mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR)));
-    store(luma + x, _mm_shuffle_epi8(_mm_xor_si128(centred, centre), inOrder));
+    store(luma + x, _mm_xor_si128(_mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR))), centre));
   }
 }
 
