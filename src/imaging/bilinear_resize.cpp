@@ -57,14 +57,19 @@ int BilinearResize::slotFor(int sourceRow, int keep) {
   return slot;
 }
 
-void BilinearResize::row(int y, std::uint16_t* luma) {
+BilinearResize::Rows BilinearResize::rows(int y) {
   const AxisSample a = axisSample(y, height_, frame::kRows);
   const int lower = slotFor(a.first, -1);
   // With no fraction the upper row has no weight, so it is not blended at all.
   const int upper = a.fraction == 0 ? lower : slotFor(std::min(a.first + 1, height_ - 1), lower);
-  const std::int16_t* const lo[3] = {blended_[lower][0], blended_[lower][1], blended_[lower][2]};
-  const std::int16_t* const hi[3] = {blended_[upper][0], blended_[upper][1], blended_[upper][2]};
-  kernels().blendRowsLuma(lo, hi, a.fraction, kWidth, luma);
+  return {{blended_[lower][0], blended_[lower][1], blended_[lower][2]},
+          {blended_[upper][0], blended_[upper][1], blended_[upper][2]},
+          a.fraction};
+}
+
+void BilinearResize::row(int y, std::uint16_t* luma) {
+  const Rows r = rows(y);
+  kernels().blendRowsLuma(r.lo, r.hi, r.fraction, kWidth, luma);
 }
 
 BilinearResize& bilinearResize() {

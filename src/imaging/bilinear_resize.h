@@ -25,7 +25,17 @@ class BilinearResize {
   // Reads `curScreenWidth` and `curScreenHeight`, kept within 1..1600 x 1..1200.
   void begin();
 
-  // luma16 of output row Y (0 = bottom), 1600 values; rows are asked for in order.
+  // The two picture rows, blended along the row, that output row Y (0 = bottom)
+  // blends, and its fraction: what the kernels' blendRows* take. Rows are asked
+  // for in order; the pointers hold until the next call.
+  struct Rows {
+    const std::int16_t* lo[3];
+    const std::int16_t* hi[3];
+    int fraction;
+  };
+  Rows rows(int y);
+
+  // luma16 of output row Y, 1600 values.
   void row(int y, std::uint16_t* luma);
 
  private:

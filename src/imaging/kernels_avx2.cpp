@@ -246,23 +246,58 @@ inline __m256i blendRows16(__m256i lo, __m256i hi, __m256i weights) {
   return _mm256_blend_epi16(first, second, 0xAA);
 }
 
-// The weights sum to 256, so the channels' 128s add 32768 to the luma.
+// luma16 - 32768 of 16 pixels blended across rows, pixels 0-3 of each lane in
+// the even words and 4-7 in the odd ones: the weights sum to 256, so the
+// channels' 128s make up the 32768. The row pointers are its own copies, which
+// the stores cannot change.
+class RowBlend {
+ public:
+  RowBlend(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f)
+      : lo_{lo[0], lo[1], lo[2]}, hi_{hi[0], hi[1], hi[2]}, weights_(_mm256_set1_epi32((256 - f) | f << 16)) {}
+
+  __m256i lumaLess32768(int x) const {
+    const __m256i b = blendRows16(load(lo_[0] + x), load(hi_[0] + x), weights_);
+    const __m256i g = blendRows16(load(lo_[1] + x), load(hi_[1] + x), weights_);
+    const __m256i r = blendRows16(load(lo_[2] + x), load(hi_[2] + x), weights_);
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, _mm256_set1_epi16(kLumaWeightB)),
+                                         _mm256_mullo_epi16(g, _mm256_set1_epi16(kLumaWeightG)));
+    return _mm256_add_epi16(sum, _mm256_mullo_epi16(r, _mm256_set1_epi16(kLumaWeightR)));
+  }
+
+ private:
+  const std::int16_t* lo_[3];
+  const std::int16_t* hi_[3];
+  __m256i weights_;
+};
+
 void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                    std::uint16_t* luma) {
-  const __m256i weights = _mm256_set1_epi32((256 - f) | f << 16);
-  const __m256i wB = _mm256_set1_epi16(kLumaWeightB);
-  const __m256i wG = _mm256_set1_epi16(kLumaWeightG);
-  const __m256i wR = _mm256_set1_epi16(kLumaWeightR);
+  const RowBlend blend(lo, hi, f);
   const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
   const __m256i inOrder = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15,  //
                                            0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
   for (int x = 0; x < n; x += 16) {
-    const __m256i b = blendRows16(load(lo[0] + x), load(hi[0] + x), weights);
-    const __m256i g = blendRows16(load(lo[1] + x), load(hi[1] + x), weights);
-    const __m256i r = blendRows16(load(lo[2] + x), load(hi[2] + x), weights);
-    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, wB), _mm256_mullo_epi16(g, wG));
-    const __m256i centred = _mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR));
-    store(luma + x, _mm256_shuffle_epi8(_mm256_xor_si256(centred, centre), inOrder));
+    store(luma + x, _mm256_shuffle_epi8(_mm256_xor_si256(blend.lumaLess32768(x), centre), inOrder));
+  }
+}
+
+// The test luma > limit on the centred luma, as mono1 has it.
+void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint16_t limit, std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m256i edge = _mm256_set1_epi16(static_cast<short>(limit ^ 0x8000));
+  // Pixel order within each lane of the pack of two blends.
+  const __m256i inOrder = _mm256_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15,  //
+                                           0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15);
+  std::uint8_t* end = out + n / 8;
+  for (int x = 0; x < n; x += 32) {
+    const __m256i first = _mm256_cmpgt_epi16(blend.lumaLess32768(x), edge);
+    const __m256i second = _mm256_cmpgt_epi16(blend.lumaLess32768(x + 16), edge);
+    const __m256i bytes = _mm256_shuffle_epi8(_mm256_packs_epi16(first, second), inOrder);
+    const __m256i mask = _mm256_permute4x64_epi64(bytes, kQuartersInOrder);
+    const std::uint32_t bits = __builtin_bswap32(static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)));
+    end -= 4;
+    __builtin_memcpy(end, &bits, sizeof bits);
   }
 }
 
@@ -312,6 +347,7 @@ const PixelKernels kAvx2Kernels = {
     .transpose8 = transpose8Sse2,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .blendRowsMono1 = blendRowsMono1,
     .diffusionRows = Avx2Lanes::kLanes * Avx2Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };

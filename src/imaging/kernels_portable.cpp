@@ -92,6 +92,14 @@ void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const
   }
 }
 
+// The row goes through a luma span of its own.
+void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint16_t limit, std::uint8_t* out) {
+  alignas(16) std::uint16_t luma[frame::kColumns];
+  blendRowsLuma(lo, hi, f, n, luma);
+  mono1(luma, n, limit, out);
+}
+
 constexpr std::int32_t kWhiteValue = 255;
 
 // One row's walk of the error diffusion: the pixel's inputs and outputs and
@@ -158,6 +166,7 @@ const PixelKernels kPortableKernels = {
     .transpose8 = transpose8,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .blendRowsMono1 = blendRowsMono1,
     .diffusionRows = 2,
     .diffuseRows = diffuseRowPair,
 };

@@ -194,18 +194,48 @@ inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
   return _mm_packs_epi32(first, second);
 }
 
-// The channels' 128s add 32768 to the luma.
-void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
-                   std::uint16_t* luma) {
-  const __m128i weights = _mm_set1_epi32((256 - f) | f << 16);
-  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
-  for (int x = 0; x < n; x += 8) {
-    const __m128i b = blendRows8(load(lo[0] + x), load(hi[0] + x), weights);
-    const __m128i g = blendRows8(load(lo[1] + x), load(hi[1] + x), weights);
-    const __m128i r = blendRows8(load(lo[2] + x), load(hi[2] + x), weights);
+// luma16 - 32768 of 8 pixels blended across rows: the channels' 128s make up
+// the 32768. The row pointers are its own copies, which the stores cannot change.
+class RowBlend {
+ public:
+  RowBlend(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f)
+      : lo_{lo[0], lo[1], lo[2]}, hi_{hi[0], hi[1], hi[2]}, weights_(_mm_set1_epi32((256 - f) | f << 16)) {}
+
+  __m128i lumaLess32768(int x) const {
+    const __m128i b = blendRows8(load(lo_[0] + x), load(hi_[0] + x), weights_);
+    const __m128i g = blendRows8(load(lo_[1] + x), load(hi_[1] + x), weights_);
+    const __m128i r = blendRows8(load(lo_[2] + x), load(hi_[2] + x), weights_);
     const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(kLumaWeightB)),
                                       _mm_mullo_epi16(g, _mm_set1_epi16(kLumaWeightG)));
-    store(luma + x, _mm_xor_si128(_mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR))), centre));
+    return _mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR)));
+  }
+
+ private:
+  const std::int16_t* lo_[3];
+  const std::int16_t* hi_[3];
+  __m128i weights_;
+};
+
+void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                   std::uint16_t* luma) {
+  const RowBlend blend(lo, hi, f);
+  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
+  for (int x = 0; x < n; x += 8) store(luma + x, _mm_xor_si128(blend.lumaLess32768(x), centre));
+}
+
+// The test luma > limit on the centred luma, as mono1 has it.
+void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint16_t limit, std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m128i edge = _mm_set1_epi16(static_cast<short>(limit ^ 0x8000));
+  std::uint8_t* end = out + n / 8;
+  for (int x = 0; x < n; x += 16) {
+    const __m128i first = _mm_cmpgt_epi16(blend.lumaLess32768(x), edge);
+    const __m128i second = _mm_cmpgt_epi16(blend.lumaLess32768(x + 8), edge);
+    const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(first, second)));
+    const std::uint16_t backwards = __builtin_bswap16(bits);
+    end -= 2;
+    __builtin_memcpy(end, &backwards, sizeof backwards);
   }
 }
 
@@ -253,6 +283,7 @@ const PixelKernels kSse41Kernels = {
     .transpose8 = transpose8Sse2,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .blendRowsMono1 = blendRowsMono1,
     .diffusionRows = Sse41Lanes::kLanes * Sse41Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };

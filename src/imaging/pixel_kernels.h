@@ -85,6 +85,9 @@ struct PixelKernels {
   // ((lo + 32768) (256 - f) + (hi + 32768) f) >> 16, then luma16; n % 32 == 0.
   void (*blendRowsLuma)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                         std::uint16_t* luma);
+  // blendRowsLuma, then mono1 of that luma, in one pass; n % 32 == 0, n <= 1600.
+  void (*blendRowsMono1)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                         std::uint16_t limit, std::uint8_t* out);
 
   // Error diffusion of diffusionRows rows per call (a divisor of 1200): each
   // row's chain of pixels depends on the one before, so the rows run side by

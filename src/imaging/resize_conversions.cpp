@@ -26,9 +26,12 @@ void eachScaledRow(EmitRow&& emit) {
 void OV_Conv_A2_Resize() {
   const std::uint16_t limit = strictLumaLimit(readGrayThresholds().blackWhite);
   const PixelKernels& k = kernels();
-  eachScaledRow([&](const std::uint16_t* luma, int y) {
-    k.mono1(luma, frame::kColumns, limit, frameRow(frame::kRowBytes1bpp, y));
-  });
+  BilinearResize& resize = bilinearResize();
+  resize.begin();
+  for (int y = 0; y < frame::kRows; ++y) {
+    const BilinearResize::Rows r = resize.rows(y);
+    k.blendRowsMono1(r.lo, r.hi, r.fraction, frame::kColumns, limit, frameRow(frame::kRowBytes1bpp, y));
+  }
 }
 
 void OV_Conv_A16_Resize() {
