@@ -102,19 +102,26 @@ void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* 
   }
 }
 
-void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
+// The bytes of 64 levels in pairs (16 * even level + odd level), backwards.
+inline __m256i levelPairsBackwards(const __m256i (&levels)[4]) {
   // Each 32-bit pair becomes 16 * even level + odd level.
   const __m256i nibbles = _mm256_set1_epi32(0x00010010);
   const __m256i backwardsDwords = _mm256_setr_epi32(7, 3, 6, 2, 5, 1, 4, 0);
   const __m256i backwardsBytes = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,  //
                                                   3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  __m256i d[4];
+  for (int q = 0; q < 4; ++q) d[q] = _mm256_madd_epi16(levels[q], nibbles);
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3]));
+  return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, backwardsDwords), backwardsBytes);
+}
+
+void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
   std::uint8_t* end = out + n / 2;
   for (int i = 0; i < n; i += 64) {
-    __m256i d[4];
-    for (int q = 0; q < 4; ++q) d[q] = _mm256_madd_epi16(_mm256_srli_epi16(load(luma + i + 16 * q), 12), nibbles);
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3]));
+    __m256i levels[4];
+    for (int q = 0; q < 4; ++q) levels[q] = _mm256_srli_epi16(load(luma + i + 16 * q), 12);
     end -= 32;
-    store(end, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, backwardsDwords), backwardsBytes));
+    store(end, levelPairsBackwards(levels));
   }
 }
 
@@ -301,6 +308,24 @@ void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* cons
   }
 }
 
+void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i inOrder = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15,  //
+                                           0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+  std::uint8_t* end = out + n / 2;
+  for (int x = 0; x < n; x += 64) {
+    __m256i levels[4];
+    for (int q = 0; q < 4; ++q) {
+      const __m256i luma = _mm256_xor_si256(blend.lumaLess32768(x + 16 * q), centre);
+      levels[q] = _mm256_shuffle_epi8(_mm256_srli_epi16(luma, 12), inOrder);
+    }
+    end -= 32;
+    store(end, levelPairsBackwards(levels));
+  }
+}
+
 // Forty-eight rows of the error diffusion side by side, one per 16-bit lane.
 struct Avx2Lanes {
   using V = __m256i;
@@ -348,6 +373,7 @@ const PixelKernels kAvx2Kernels = {
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .blendRowsMono1 = blendRowsMono1,
+    .blendRowsGray4 = blendRowsGray4,
     .diffusionRows = Avx2Lanes::kLanes * Avx2Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };

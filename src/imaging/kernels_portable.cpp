@@ -100,6 +100,13 @@ void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* cons
   mono1(luma, n, limit, out);
 }
 
+void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint8_t* out) {
+  alignas(16) std::uint16_t luma[frame::kColumns];
+  blendRowsLuma(lo, hi, f, n, luma);
+  gray4(luma, n, out);
+}
+
 constexpr std::int32_t kWhiteValue = 255;
 
 // One row's walk of the error diffusion: the pixel's inputs and outputs and
@@ -167,6 +174,7 @@ const PixelKernels kPortableKernels = {
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .blendRowsMono1 = blendRowsMono1,
+    .blendRowsGray4 = blendRowsGray4,
     .diffusionRows = 2,
     .diffuseRows = diffuseRowPair,
 };

@@ -78,15 +78,21 @@ void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* 
   }
 }
 
+// The bytes of 32 levels in pairs (16 * even level + odd level), backwards.
+inline __m128i levelPairsBackwards(const __m128i (&levels)[4]) {
+  const __m128i nibbles = _mm_set1_epi32(0x00010010);
+  __m128i d[4];
+  for (int q = 0; q < 4; ++q) d[q] = _mm_madd_epi16(levels[q], nibbles);
+  return reversed(_mm_packus_epi16(_mm_packus_epi32(d[0], d[1]), _mm_packus_epi32(d[2], d[3])));
+}
+
 void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
-  const __m128i nibbles = _mm_set1_epi32(0x00010010);  // 16 * even level + odd level
   std::uint8_t* end = out + n / 2;
   for (int i = 0; i < n; i += 32) {
-    __m128i d[4];
-    for (int q = 0; q < 4; ++q) d[q] = _mm_madd_epi16(_mm_srli_epi16(load(luma + i + 8 * q), 12), nibbles);
-    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(d[0], d[1]), _mm_packus_epi32(d[2], d[3]));
+    __m128i levels[4];
+    for (int q = 0; q < 4; ++q) levels[q] = _mm_srli_epi16(load(luma + i + 8 * q), 12);
     end -= 16;
-    store(end, reversed(bytes));
+    store(end, levelPairsBackwards(levels));
   }
 }
 
@@ -239,6 +245,19 @@ void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* cons
   }
 }
 
+void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
+  std::uint8_t* end = out + n / 2;
+  for (int x = 0; x < n; x += 32) {
+    __m128i levels[4];
+    for (int q = 0; q < 4; ++q) levels[q] = _mm_srli_epi16(_mm_xor_si128(blend.lumaLess32768(x + 8 * q), centre), 12);
+    end -= 16;
+    store(end, levelPairsBackwards(levels));
+  }
+}
+
 // Sixteen rows of the error diffusion side by side, one per 16-bit lane.
 struct Sse41Lanes {
   using V = __m128i;
@@ -284,6 +303,7 @@ const PixelKernels kSse41Kernels = {
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
     .blendRowsMono1 = blendRowsMono1,
+    .blendRowsGray4 = blendRowsGray4,
     .diffusionRows = Sse41Lanes::kLanes * Sse41Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };

@@ -88,6 +88,9 @@ struct PixelKernels {
   // blendRowsLuma, then mono1 of that luma, in one pass; n % 32 == 0, n <= 1600.
   void (*blendRowsMono1)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                          std::uint16_t limit, std::uint8_t* out);
+  // blendRowsLuma, then gray4 of that luma, in one pass; n % 64 == 0, n <= 1600.
+  void (*blendRowsGray4)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                         std::uint8_t* out);
 
   // Error diffusion of diffusionRows rows per call (a divisor of 1200): each
   // row's chain of pixels depends on the one before, so the rows run side by
