@@ -1,7 +1,6 @@
 #include "imaging/bilinear_resize.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "common/session_state.h"
 #include "imaging/frame_access.h"
@@ -20,6 +19,16 @@ void BilinearResize::begin() {
   cachedSource_[0] = cachedSource_[1] = -1;
 }
 
+namespace {
+
+// Where quad q's shuffle entries go: quads 1 and 2 of every four swap places.
+int pairsSlot(int q) {
+  const int inFour = q % 4;
+  return q - inFour + (inFour == 1 ? 2 : inFour == 2 ? 1 : inFour);
+}
+
+}  // namespace
+
 void BilinearResize::planQuads() {
   constexpr std::uint8_t kZeroByte = 0x80;
   for (int q = 0; q < kQuads; ++q) {
@@ -27,7 +36,8 @@ void BilinearResize::planQuads() {
     // 1600-pixel line, but not past the line's end (the buffer's, on the top line).
     const int start = std::min(3 * first_[4 * q], kRowBytes - 16);
     quadStart_[q] = start;
-    std::fill(std::begin(quadPairs_[q]), std::end(quadPairs_[q]), kZeroByte);
+    std::uint8_t* pairs = quadPairs_[pairsSlot(q)];
+    std::fill(pairs, pairs + 16, kZeroByte);
     for (int j = 0; j < 4; ++j) {
       const int x = 4 * q + j;
       const int left = first_[x];
@@ -35,7 +45,7 @@ void BilinearResize::planQuads() {
       // Without a fraction the right neighbour has no weight; the left one
       // stands in for it, as 256 does not fit a byte.
       const int right = fraction == 0 ? left : std::min(left + 1, width_ - 1);
-      std::uint8_t* entry = quadPairs_[q] + 8 * (q % 2) + 2 * j;
+      std::uint8_t* entry = pairs + 8 * (q % 2) + 2 * j;
       entry[0] = static_cast<std::uint8_t>(3 * left - start);
       entry[1] = static_cast<std::uint8_t>(3 * right - start);
       pairWeights_[x] = fraction == 0 ? 255 | 1 << 8 : static_cast<std::uint16_t>((256 - fraction) | fraction << 8);

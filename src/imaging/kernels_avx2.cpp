@@ -229,8 +229,8 @@ void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::i
     // Lanes hold quads 0 and 2 of the 16 columns, then quads 1 and 3.
     const __m256i even = _mm256_xor_si256(lanesFrom(bgr + quadStart[0], bgr + quadStart[2]), centre);
     const __m256i odd = _mm256_xor_si256(lanesFrom(bgr + quadStart[1], bgr + quadStart[3]), centre);
-    __m256i evenPairs = lanesFrom(quadPairs, quadPairs + 32);
-    __m256i oddPairs = lanesFrom(quadPairs + 16, quadPairs + 48);
+    __m256i evenPairs = load(quadPairs);
+    __m256i oddPairs = load(quadPairs + 32);
     const __m256i weights = load(pairWeights);
     std::int16_t* const out[3] = {b + x, g + x, r + x};
     for (int c = 0; c < 3; ++c) {

@@ -176,18 +176,20 @@ void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::i
   const std::int32_t* quadStart = s.quadStart;
   const std::uint8_t* quadPairs = s.quadPairs;
   const std::uint16_t* pairWeights = s.pairWeights;
-  for (int x = 0; x < n; x += 8, quadStart += 2, quadPairs += 32, pairWeights += 8) {
-    const __m128i even = _mm_xor_si128(load(bgr + quadStart[0]), centre);
-    const __m128i odd = _mm_xor_si128(load(bgr + quadStart[1]), centre);
-    __m128i evenPairs = load(quadPairs);
-    __m128i oddPairs = load(quadPairs + 16);
-    const __m128i weights = load(pairWeights);
-    std::int16_t* const out[3] = {b + x, g + x, r + x};
-    for (int c = 0; c < 3; ++c) {
-      const __m128i neighbours = _mm_or_si128(_mm_shuffle_epi8(even, evenPairs), _mm_shuffle_epi8(odd, oddPairs));
-      store(out[c], _mm_maddubs_epi16(weights, neighbours));
-      evenPairs = _mm_add_epi8(evenPairs, nextChannel);
-      oddPairs = _mm_add_epi8(oddPairs, nextChannel);
+  for (int x = 0; x < n; x += 16, quadStart += 4, quadPairs += 64, pairWeights += 16) {
+    for (int h = 0; h < 2; ++h) {
+      const __m128i even = _mm_xor_si128(load(bgr + quadStart[2 * h]), centre);
+      const __m128i odd = _mm_xor_si128(load(bgr + quadStart[2 * h + 1]), centre);
+      __m128i evenPairs = load(quadPairs + 16 * h);
+      __m128i oddPairs = load(quadPairs + 32 + 16 * h);
+      const __m128i weights = load(pairWeights + 8 * h);
+      std::int16_t* const out[3] = {b + x + 8 * h, g + x + 8 * h, r + x + 8 * h};
+      for (int c = 0; c < 3; ++c) {
+        const __m128i neighbours = _mm_or_si128(_mm_shuffle_epi8(even, evenPairs), _mm_shuffle_epi8(odd, oddPairs));
+        store(out[c], _mm_maddubs_epi16(weights, neighbours));
+        evenPairs = _mm_add_epi8(evenPairs, nextChannel);
+        oddPairs = _mm_add_epi8(oddPairs, nextChannel);
+      }
     }
   }
 }

@@ -25,10 +25,11 @@ struct DiffusionRows {
 // Where the scaled columns of a row sample their 1600-pixel BGR source row. x0
 // rises by at most 1 per column (the scale never shrinks), so each quad of
 // columns 4q .. 4q + 3 reads within 16 bytes from byte quadStart[q]. There the
-// blue bytes of column 4q + j's two neighbours are quadPairs[16 q + 8 (q % 2) + 2 j]
-// and the entry after it; the quad's other 8 entries are 0x80 (zero), so the
-// shuffles of an even and the next odd quad OR together into 8 columns. Green and
-// red sit 1 and 2 bytes further. pairWeights[X] holds the neighbours' weights as
+// blue bytes of column 4q + j's two neighbours are quadPairs[16 p + 8 (q % 2) + 2 j]
+// and the entry after it, where p is q with the middle two of every four quads
+// swapped (32 bytes hold quads 0 and 2 of 16 columns, the next 32 quads 1 and 3).
+// The quad's other 8 entries are 0x80 (zero), so the shuffles of an even and the
+// next odd quad OR together into 8 columns. Green and red sit 1 and 2 bytes further. pairWeights[X] holds the neighbours' weights as
 // unsigned bytes: 256 - f, then f; with f = 0 both neighbours are the left one,
 // weighted 255 and 1.
 struct ColumnSamples {
