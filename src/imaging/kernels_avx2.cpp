@@ -209,6 +209,7 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
+// 16 bytes from each address, as the low and the high lane.
 inline __m256i lanesFrom(const void* lo, const void* hi) {
   return _mm256_blend_epi32(_mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(lo))),
                             _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(hi))), 0xF0);

@@ -92,7 +92,7 @@ void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const
   }
 }
 
-// The row goes through a luma span of its own.
+// The fused row kernels go through a luma span of their own.
 void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                     std::uint16_t limit, std::uint8_t* out) {
   alignas(16) std::uint16_t luma[frame::kColumns];

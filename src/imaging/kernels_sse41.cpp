@@ -168,7 +168,8 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
-// Two quads of columns per pair of shuffles and multiply-add, as in the AVX2 kernel.
+// Eight columns (an even and an odd quad) per pair of shuffles and multiply-add,
+// as in the AVX2 kernel; its plan puts quads 0 and 2, then 1 and 3, side by side.
 void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
                   std::int16_t* r) {
   const __m128i nextChannel = _mm_set1_epi8(1);

@@ -29,9 +29,9 @@ struct DiffusionRows {
 // and the entry after it, where p is q with the middle two of every four quads
 // swapped (32 bytes hold quads 0 and 2 of 16 columns, the next 32 quads 1 and 3).
 // The quad's other 8 entries are 0x80 (zero), so the shuffles of an even and the
-// next odd quad OR together into 8 columns. Green and red sit 1 and 2 bytes further. pairWeights[X] holds the neighbours' weights as
-// unsigned bytes: 256 - f, then f; with f = 0 both neighbours are the left one,
-// weighted 255 and 1.
+// next odd quad OR together into 8 columns. Green and red sit 1 and 2 bytes
+// further. pairWeights[X] holds the neighbours' weights as unsigned bytes:
+// 256 - f, then f; with f = 0 both neighbours are the left one, weighted 255 and 1.
 struct ColumnSamples {
   const std::int32_t* x0;
   const std::uint32_t* weights;
