@@ -27,6 +27,9 @@ int pairsSlot(int q) {
   return q - inFour + (inFour == 1 ? 2 : inFour == 2 ? 1 : inFour);
 }
 
+// Where column j of 8 goes among them: the even columns first.
+int placeInEight(int j) { return j / 2 + 4 * (j % 2); }
+
 }  // namespace
 
 void BilinearResize::planQuads() {
@@ -45,10 +48,12 @@ void BilinearResize::planQuads() {
       // Without a fraction the right neighbour has no weight; the left one
       // stands in for it, as 256 does not fit a byte.
       const int right = fraction == 0 ? left : std::min(left + 1, width_ - 1);
-      std::uint8_t* entry = pairs + 8 * (q % 2) + 2 * j;
+      const int place = placeInEight(x % 8);
+      std::uint8_t* entry = pairs + 2 * place;
       entry[0] = static_cast<std::uint8_t>(3 * left - start);
       entry[1] = static_cast<std::uint8_t>(3 * right - start);
-      pairWeights_[x] = fraction == 0 ? 255 | 1 << 8 : static_cast<std::uint16_t>((256 - fraction) | fraction << 8);
+      pairWeights_[x - x % 8 + place] =
+          fraction == 0 ? 255 | 1 << 8 : static_cast<std::uint16_t>((256 - fraction) | fraction << 8);
     }
   }
 }

@@ -246,17 +246,16 @@ void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::i
 
 // One channel of 16 pixels across two rows of centred values: the signed
 // multiply-add leaves the channel less 128 in the high word of each result. The
-// low results (pixels 0-3 of each lane) go to the even words and the high ones
-// (4-7) to the odd words, which blendRowsLuma puts back in order.
+// low four words of each lane (the even columns, as blendColumns lays them out)
+// go to the even words and the high four (the odd columns) to the odd words.
 inline __m256i blendRows16(__m256i lo, __m256i hi, __m256i weights) {
   const __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), 16);
   const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights);
   return _mm256_blend_epi16(first, second, 0xAA);
 }
 
-// luma16 - 32768 of 16 pixels blended across rows, pixels 0-3 of each lane in
-// the even words and 4-7 in the odd ones: the weights sum to 256, so the
-// channels' 128s make up the 32768. The row pointers are its own copies, which
+// luma16 - 32768 of 16 pixels blended across rows, in order: the weights sum to
+// 256, so the channels' 128s make up the 32768. The row pointers are its own copies, which
 // the stores cannot change.
 class RowBlend {
  public:
@@ -282,11 +281,7 @@ void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const
                    std::uint16_t* luma) {
   const RowBlend blend(lo, hi, f);
   const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
-  const __m256i inOrder = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15,  //
-                                           0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-  for (int x = 0; x < n; x += 16) {
-    store(luma + x, _mm256_shuffle_epi8(_mm256_xor_si256(blend.lumaLess32768(x), centre), inOrder));
-  }
+  for (int x = 0; x < n; x += 16) store(luma + x, _mm256_xor_si256(blend.lumaLess32768(x), centre));
 }
 
 // The test luma > limit on the centred luma, as mono1 has it.
@@ -294,15 +289,11 @@ void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* cons
                     std::uint16_t limit, std::uint8_t* out) {
   const RowBlend blend(lo, hi, f);
   const __m256i edge = _mm256_set1_epi16(static_cast<short>(limit ^ 0x8000));
-  // Pixel order within each lane of the pack of two blends.
-  const __m256i inOrder = _mm256_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15,  //
-                                           0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15);
   std::uint8_t* end = out + n / 8;
   for (int x = 0; x < n; x += 32) {
     const __m256i first = _mm256_cmpgt_epi16(blend.lumaLess32768(x), edge);
     const __m256i second = _mm256_cmpgt_epi16(blend.lumaLess32768(x + 16), edge);
-    const __m256i bytes = _mm256_shuffle_epi8(_mm256_packs_epi16(first, second), inOrder);
-    const __m256i mask = _mm256_permute4x64_epi64(bytes, kQuartersInOrder);
+    const __m256i mask = _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), kQuartersInOrder);
     const std::uint32_t bits = __builtin_bswap32(static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)));
     end -= 4;
     __builtin_memcpy(end, &bits, sizeof bits);
@@ -313,15 +304,10 @@ void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* cons
                     std::uint8_t* out) {
   const RowBlend blend(lo, hi, f);
   const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
-  const __m256i inOrder = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15,  //
-                                           0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
   std::uint8_t* end = out + n / 2;
   for (int x = 0; x < n; x += 64) {
     __m256i levels[4];
-    for (int q = 0; q < 4; ++q) {
-      const __m256i luma = _mm256_xor_si256(blend.lumaLess32768(x + 16 * q), centre);
-      levels[q] = _mm256_shuffle_epi8(_mm256_srli_epi16(luma, 12), inOrder);
-    }
+    for (int q = 0; q < 4; ++q) levels[q] = _mm256_srli_epi16(_mm256_xor_si256(blend.lumaLess32768(x + 16 * q), centre), 12);
     end -= 32;
     store(end, levelPairsBackwards(levels));
   }

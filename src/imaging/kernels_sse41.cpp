@@ -195,12 +195,13 @@ void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::i
   }
 }
 
-// One channel of 8 pixels across two rows of centred values, less 128 (as in
-// the AVX2 kernel).
+// One channel of 8 pixels across two rows of centred values, less 128, in order
+// as in the AVX2 kernel: the low four words (the even columns) go to the even
+// words and the high four (the odd columns) to the odd words.
 inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
-  const __m128i first = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), 16);
-  const __m128i second = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights), 16);
-  return _mm_packs_epi32(first, second);
+  const __m128i first = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), 16);
+  const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights);
+  return _mm_blend_epi16(first, second, 0xAA);
 }
 
 // luma16 - 32768 of 8 pixels blended across rows: the channels' 128s make up
