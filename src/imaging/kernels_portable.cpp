@@ -95,16 +95,16 @@ void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const
 // The fused row kernels go through a luma span of their own.
 void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                     std::uint16_t limit, std::uint8_t* out) {
-  alignas(16) std::uint16_t luma[frame::kColumns];
-  blendRowsLuma(lo, hi, f, n, luma);
-  mono1(luma, n, limit, out);
+  alignas(32) std::uint16_t luma[frame::kColumns];
+  kPortableKernels.blendRowsLuma(lo, hi, f, n, luma);
+  kPortableKernels.mono1(luma, n, limit, out);
 }
 
 void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                     std::uint8_t* out) {
-  alignas(16) std::uint16_t luma[frame::kColumns];
-  blendRowsLuma(lo, hi, f, n, luma);
-  gray4(luma, n, out);
+  alignas(32) std::uint16_t luma[frame::kColumns];
+  kPortableKernels.blendRowsLuma(lo, hi, f, n, luma);
+  kPortableKernels.gray4(luma, n, out);
 }
 
 constexpr std::int32_t kWhiteValue = 255;
