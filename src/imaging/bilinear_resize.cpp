@@ -19,6 +19,19 @@ void BilinearResize::begin() {
   cachedSource_[0] = cachedSource_[1] = -1;
 }
 
+namespace {
+
+// Where quad q's shuffle entries go: quads 1 and 2 of every four swap places.
+int pairsSlot(int q) {
+  const int inFour = q % 4;
+  return q - inFour + (inFour == 1 ? 2 : inFour == 2 ? 1 : inFour);
+}
+
+// Where column j of 8 goes among them: the even columns first.
+int placeInEight(int j) { return j / 2 + 4 * (j % 2); }
+
+}  // namespace
+
 void BilinearResize::planQuads() {
   constexpr std::uint8_t kZeroByte = 0x80;
   for (int q = 0; q < kQuads; ++q) {
@@ -26,13 +39,21 @@ void BilinearResize::planQuads() {
     // 1600-pixel line, but not past the line's end (the buffer's, on the top line).
     const int start = std::min(3 * first_[4 * q], kRowBytes - 16);
     quadStart_[q] = start;
+    std::uint8_t* pairs = quadPairs_[pairsSlot(q)];
+    std::fill(pairs, pairs + 16, kZeroByte);
     for (int j = 0; j < 4; ++j) {
-      const int left = first_[4 * q + j];
-      std::uint8_t* entry = quadShuffle_[q] + 4 * j;
+      const int x = 4 * q + j;
+      const int left = first_[x];
+      const int fraction = static_cast<int>(weights_[x] >> 16);
+      // Without a fraction the right neighbour has no weight; the left one
+      // stands in for it, as 256 does not fit a byte.
+      const int right = fraction == 0 ? left : std::min(left + 1, width_ - 1);
+      const int place = placeInEight(x % 8);
+      std::uint8_t* entry = pairs + 2 * place;
       entry[0] = static_cast<std::uint8_t>(3 * left - start);
-      entry[1] = kZeroByte;
-      entry[2] = static_cast<std::uint8_t>(3 * std::min(left + 1, width_ - 1) - start);
-      entry[3] = kZeroByte;
+      entry[1] = static_cast<std::uint8_t>(3 * right - start);
+      pairWeights_[x - x % 8 + place] =
+          fraction == 0 ? 255 | 1 << 8 : static_cast<std::uint16_t>((256 - fraction) | fraction << 8);
     }
   }
 }
@@ -45,20 +66,25 @@ int BilinearResize::slotFor(int sourceRow, int keep) {
   const PixelKernels& k = kernels();
   // Picture row j sits in buffer row 1200 - H + j.
   const std::uint8_t* bgr = captureRow(frame::kColumns, frame::kRows - height_ + sourceRow);
-  const ColumnSamples samples{first_, weights_, width_ - 1, quadStart_, quadShuffle_[0]};
+  const ColumnSamples samples{first_, weights_, width_ - 1, quadStart_, quadPairs_[0], pairWeights_};
   k.blendColumns(bgr, samples, kWidth, blended_[slot][0], blended_[slot][1], blended_[slot][2]);
   cachedSource_[slot] = sourceRow;
   return slot;
 }
 
-void BilinearResize::row(int y, std::uint16_t* luma) {
+BilinearResize::Rows BilinearResize::rows(int y) {
   const AxisSample a = axisSample(y, height_, frame::kRows);
   const int lower = slotFor(a.first, -1);
   // With no fraction the upper row has no weight, so it is not blended at all.
   const int upper = a.fraction == 0 ? lower : slotFor(std::min(a.first + 1, height_ - 1), lower);
-  const std::int16_t* const lo[3] = {blended_[lower][0], blended_[lower][1], blended_[lower][2]};
-  const std::int16_t* const hi[3] = {blended_[upper][0], blended_[upper][1], blended_[upper][2]};
-  kernels().blendRowsLuma(lo, hi, a.fraction, kWidth, luma);
+  return {{blended_[lower][0], blended_[lower][1], blended_[lower][2]},
+          {blended_[upper][0], blended_[upper][1], blended_[upper][2]},
+          a.fraction};
+}
+
+void BilinearResize::row(int y, std::uint16_t* luma) {
+  const Rows r = rows(y);
+  kernels().blendRowsLuma(r.lo, r.hi, r.fraction, kWidth, luma);
 }
 
 BilinearResize& bilinearResize() {

@@ -25,7 +25,17 @@ class BilinearResize {
   // Reads `curScreenWidth` and `curScreenHeight`, kept within 1..1600 x 1..1200.
   void begin();
 
-  // luma16 of output row Y (0 = bottom), 1600 values; rows are asked for in order.
+  // The two picture rows, blended along the row, that output row Y (0 = bottom)
+  // blends, and its fraction: what the kernels' blendRows* take. Rows are asked
+  // for in order; the pointers hold until the next call.
+  struct Rows {
+    const std::int16_t* lo[3];
+    const std::int16_t* hi[3];
+    int fraction;
+  };
+  Rows rows(int y);
+
+  // luma16 of output row Y, 1600 values.
   void row(int y, std::uint16_t* luma);
 
  private:
@@ -37,7 +47,7 @@ class BilinearResize {
   // missing row is blended into the slot other than `keep` (-1: the older one).
   int slotFor(int sourceRow, int keep);
 
-  // Lays out quadStart_ and quadShuffle_ from first_.
+  // Lays out quadStart_, quadPairs_ and pairWeights_ from first_ and weights_.
   void planQuads();
 
   int width_ = 1;
@@ -45,7 +55,8 @@ class BilinearResize {
   alignas(32) std::int32_t first_[kWidth];
   alignas(32) std::uint32_t weights_[kWidth];
   alignas(32) std::int32_t quadStart_[kQuads];
-  alignas(32) std::uint8_t quadShuffle_[kQuads][16];
+  alignas(32) std::uint8_t quadPairs_[kQuads][16];
+  alignas(32) std::uint16_t pairWeights_[kWidth];
   // Two picture rows blended along the row, and the picture row each holds.
   alignas(32) std::int16_t blended_[2][3][kWidth];
   int cachedSource_[2] = {-1, -1};

@@ -116,19 +116,26 @@ void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* 
   }
 }
 
-void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
+// The bytes of 64 levels in pairs (16 * even level + odd level), backwards.
+inline __m256i levelPairsBackwards(const __m256i (&levels)[4]) {
   // Each 32-bit pair becomes 16 * even level + odd level.
   const __m256i nibbles = _mm256_set1_epi32(0x00010010);
   const __m256i backwardsDwords = _mm256_setr_epi32(7, 3, 6, 2, 5, 1, 4, 0);
   const __m256i backwardsBytes = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,  //
                                                   3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  __m256i d[4];
+  for (int q = 0; q < 4; ++q) d[q] = _mm256_madd_epi16(levels[q], nibbles);
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3]));
+  return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, backwardsDwords), backwardsBytes);
+}
+
+void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
   std::uint8_t* end = out + n / 2;
   for (int i = 0; i < n; i += 64) {
-    __m256i d[4];
-    for (int q = 0; q < 4; ++q) d[q] = _mm256_madd_epi16(_mm256_srli_epi16(load(luma + i + 16 * q), 12), nibbles);
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(d[0], d[1]), _mm256_packus_epi32(d[2], d[3]));
+    __m256i levels[4];
+    for (int q = 0; q < 4; ++q) levels[q] = _mm256_srli_epi16(load(luma + i + 16 * q), 12);
     end -= 32;
-    store(end, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, backwardsDwords), backwardsBytes));
+    store(end, levelPairsBackwards(levels));
   }
 }
 
@@ -216,58 +223,107 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
-// Per 128-bit lane, one quad of columns: a byte shuffle puts each column's two
-// neighbours of one channel side by side as 16-bit words, and one multiply-add
-// blends them; the shuffle steps by a byte from blue to green to red.
+// 16 bytes from each address, as the low and the high lane.
+inline __m256i lanesFrom(const void* lo, const void* hi) {
+  return _mm256_blend_epi32(_mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(lo))),
+                            _mm256_broadcastsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(hi))), 0xF0);
+}
+
+// Per 128-bit lane, 8 columns: the byte shuffles of two quads' source bytes
+// put each column's two neighbours of one channel side by side, and one
+// multiply-add of the bytes less 128 by the byte weights gives the centred blend
+// (the weights sum to 256). The shuffles step by a byte from blue to green to red.
 void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
                   std::int16_t* r) {
   const __m256i nextChannel = _mm256_set1_epi8(1);
-  const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
-  const std::int32_t* const quadStart = s.quadStart;
-  const std::uint8_t* const quadShuffle = s.quadShuffle;
-  const std::uint32_t* const weightsOf = s.weights;
-  std::int16_t* const out[3] = {b, g, r};
-  for (int x = 0; x < n; x += 16) {
-    __m256i half[2][3];
-    for (int h = 0; h < 2; ++h) {
-      const int q = x / 4 + 2 * h;
-      const __m256i source = load2x128(bgr + quadStart[q], bgr + quadStart[q + 1]);
-      const __m256i weights = load(weightsOf + x + 8 * h);
-      __m256i shuffle = load(quadShuffle + 16 * q);
-      for (int c = 0; c < 3; ++c) {
-        half[h][c] = _mm256_madd_epi16(_mm256_shuffle_epi8(source, shuffle), weights);
-        shuffle = _mm256_add_epi8(shuffle, nextChannel);
-      }
-    }
+  const __m256i centre = _mm256_set1_epi8(static_cast<char>(0x80));
+  const std::int32_t* quadStart = s.quadStart;
+  const std::uint8_t* quadPairs = s.quadPairs;
+  const std::uint16_t* pairWeights = s.pairWeights;
+  for (int x = 0; x < n; x += 16, quadStart += 4, quadPairs += 64, pairWeights += 16) {
+    // Lanes hold quads 0 and 2 of the 16 columns, then quads 1 and 3.
+    const __m256i even = _mm256_xor_si256(lanesFrom(bgr + quadStart[0], bgr + quadStart[2]), centre);
+    const __m256i odd = _mm256_xor_si256(lanesFrom(bgr + quadStart[1], bgr + quadStart[3]), centre);
+    __m256i evenPairs = load(quadPairs);
+    __m256i oddPairs = load(quadPairs + 32);
+    const __m256i weights = load(pairWeights);
+    std::int16_t* const out[3] = {b + x, g + x, r + x};
     for (int c = 0; c < 3; ++c) {
-      const __m256i blended = _mm256_packus_epi32(half[0][c], half[1][c]);
-      store(out[c] + x, _mm256_xor_si256(_mm256_permute4x64_epi64(blended, kQuartersInOrder), centre));
+      const __m256i neighbours =
+          _mm256_or_si256(_mm256_shuffle_epi8(even, evenPairs), _mm256_shuffle_epi8(odd, oddPairs));
+      store(out[c], _mm256_maddubs_epi16(weights, neighbours));
+      evenPairs = _mm256_add_epi8(evenPairs, nextChannel);
+      oddPairs = _mm256_add_epi8(oddPairs, nextChannel);
     }
   }
 }
 
 // One channel of 16 pixels across two rows of centred values: the signed
-// multiply-add leaves the channel less 128.
+// multiply-add leaves the channel less 128 in the high word of each result. The
+// low four words of each lane (the even columns, as blendColumns lays them out)
+// go to the even words and the high four (the odd columns) to the odd words.
 inline __m256i blendRows16(__m256i lo, __m256i hi, __m256i weights) {
-  const __m256i first = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), 16);
-  const __m256i second = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights), 16);
-  return _mm256_packs_epi32(first, second);
+  const __m256i first = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(lo, hi), weights), 16);
+  const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(lo, hi), weights);
+  return _mm256_blend_epi16(first, second, 0xAA);
 }
 
-// The weights sum to 256, so the channels' 128s add 32768 to the luma.
+// luma16 - 32768 of 16 pixels blended across rows, in order: the weights sum to
+// 256, so the channels' 128s make up the 32768. The row pointers are its own copies, which
+// the stores cannot change.
+class RowBlend {
+ public:
+  RowBlend(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f)
+      : lo_{lo[0], lo[1], lo[2]}, hi_{hi[0], hi[1], hi[2]}, weights_(_mm256_set1_epi32((256 - f) | f << 16)) {}
+
+  __m256i lumaLess32768(int x) const {
+    const __m256i b = blendRows16(load(lo_[0] + x), load(hi_[0] + x), weights_);
+    const __m256i g = blendRows16(load(lo_[1] + x), load(hi_[1] + x), weights_);
+    const __m256i r = blendRows16(load(lo_[2] + x), load(hi_[2] + x), weights_);
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, _mm256_set1_epi16(kLumaWeightB)),
+                                         _mm256_mullo_epi16(g, _mm256_set1_epi16(kLumaWeightG)));
+    return _mm256_add_epi16(sum, _mm256_mullo_epi16(r, _mm256_set1_epi16(kLumaWeightR)));
+  }
+
+ private:
+  const std::int16_t* lo_[3];
+  const std::int16_t* hi_[3];
+  __m256i weights_;
+};
+
 void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                    std::uint16_t* luma) {
-  const __m256i weights = _mm256_set1_epi32((256 - f) | f << 16);
-  const __m256i wB = _mm256_set1_epi16(kLumaWeightB);
-  const __m256i wG = _mm256_set1_epi16(kLumaWeightG);
-  const __m256i wR = _mm256_set1_epi16(kLumaWeightR);
+  const RowBlend blend(lo, hi, f);
   const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
-  for (int x = 0; x < n; x += 16) {
-    const __m256i b = blendRows16(load(lo[0] + x), load(hi[0] + x), weights);
-    const __m256i g = blendRows16(load(lo[1] + x), load(hi[1] + x), weights);
-    const __m256i r = blendRows16(load(lo[2] + x), load(hi[2] + x), weights);
-    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(b, wB), _mm256_mullo_epi16(g, wG));
-    store(luma + x, _mm256_xor_si256(_mm256_add_epi16(sum, _mm256_mullo_epi16(r, wR)), centre));
+  for (int x = 0; x < n; x += 16) store(luma + x, _mm256_xor_si256(blend.lumaLess32768(x), centre));
+}
+
+// The test luma > limit on the centred luma, as mono1 has it.
+void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint16_t limit, std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m256i edge = _mm256_set1_epi16(static_cast<short>(limit ^ 0x8000));
+  std::uint8_t* end = out + n / 8;
+  for (int x = 0; x < n; x += 32) {
+    const __m256i first = _mm256_cmpgt_epi16(blend.lumaLess32768(x), edge);
+    const __m256i second = _mm256_cmpgt_epi16(blend.lumaLess32768(x + 16), edge);
+    const __m256i mask = _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), kQuartersInOrder);
+    const std::uint32_t bits = __builtin_bswap32(static_cast<std::uint32_t>(_mm256_movemask_epi8(mask)));
+    end -= 4;
+    __builtin_memcpy(end, &bits, sizeof bits);
+  }
+}
+
+void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m256i centre = _mm256_set1_epi16(static_cast<short>(0x8000));
+  std::uint8_t* end = out + n / 2;
+  for (int x = 0; x < n; x += 64) {
+    __m256i levels[4];
+    for (int q = 0; q < 4; ++q) levels[q] = _mm256_srli_epi16(_mm256_xor_si256(blend.lumaLess32768(x + 16 * q), centre), 12);
+    end -= 32;
+    store(end, levelPairsBackwards(levels));
   }
 }
 
@@ -327,6 +383,8 @@ const PixelKernels kAvx2Kernels = {
     .transpose8 = transpose8Sse2,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .blendRowsMono1 = blendRowsMono1,
+    .blendRowsGray4 = blendRowsGray4,
     .diffusionRows = Avx2Lanes::kLanes * Avx2Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };

@@ -100,6 +100,21 @@ void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const
   }
 }
 
+// The fused row kernels go through a luma span of their own.
+void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint16_t limit, std::uint8_t* out) {
+  alignas(32) std::uint16_t luma[frame::kColumns];
+  kPortableKernels.blendRowsLuma(lo, hi, f, n, luma);
+  kPortableKernels.mono1(luma, n, limit, out);
+}
+
+void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint8_t* out) {
+  alignas(32) std::uint16_t luma[frame::kColumns];
+  kPortableKernels.blendRowsLuma(lo, hi, f, n, luma);
+  kPortableKernels.gray4(luma, n, out);
+}
+
 constexpr std::int32_t kWhiteValue = 255;
 
 // One row's walk of the error diffusion: the pixel's inputs and outputs and
@@ -168,6 +183,8 @@ const PixelKernels kPortableKernels = {
     .transpose8 = transpose8,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .blendRowsMono1 = blendRowsMono1,
+    .blendRowsGray4 = blendRowsGray4,
     .diffusionRows = 2,
     .diffuseRows = diffuseRowPair,
 };

@@ -92,15 +92,21 @@ void mono1(const std::uint16_t* luma, int n, std::uint16_t limit, std::uint8_t* 
   }
 }
 
+// The bytes of 32 levels in pairs (16 * even level + odd level), backwards.
+inline __m128i levelPairsBackwards(const __m128i (&levels)[4]) {
+  const __m128i nibbles = _mm_set1_epi32(0x00010010);
+  __m128i d[4];
+  for (int q = 0; q < 4; ++q) d[q] = _mm_madd_epi16(levels[q], nibbles);
+  return reversed(_mm_packus_epi16(_mm_packus_epi32(d[0], d[1]), _mm_packus_epi32(d[2], d[3])));
+}
+
 void gray4(const std::uint16_t* luma, int n, std::uint8_t* out) {
-  const __m128i nibbles = _mm_set1_epi32(0x00010010);  // 16 * even level + odd level
   std::uint8_t* end = out + n / 2;
   for (int i = 0; i < n; i += 32) {
-    __m128i d[4];
-    for (int q = 0; q < 4; ++q) d[q] = _mm_madd_epi16(_mm_srli_epi16(load(luma + i + 8 * q), 12), nibbles);
-    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(d[0], d[1]), _mm_packus_epi32(d[2], d[3]));
+    __m128i levels[4];
+    for (int q = 0; q < 4; ++q) levels[q] = _mm_srli_epi16(load(luma + i + 8 * q), 12);
     end -= 16;
-    store(end, reversed(bytes));
+    store(end, levelPairsBackwards(levels));
   }
 }
 
@@ -176,51 +182,97 @@ void orA5Pattern(const std::uint16_t* luma, int n, const std::uint8_t (&t)[4], i
   kPortableKernels.orA5Pattern(luma + i, n - i, t, shift, accA + i, accB + i);
 }
 
-// One quad of columns per shuffle and multiply-add, as in the AVX2 kernel.
+// Eight columns (an even and an odd quad) per pair of shuffles and multiply-add,
+// as in the AVX2 kernel; its plan puts quads 0 and 2, then 1 and 3, side by side.
 void blendColumns(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
                   std::int16_t* r) {
   const __m128i nextChannel = _mm_set1_epi8(1);
-  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
-  const std::int32_t* const quadStart = s.quadStart;
-  const std::uint8_t* const quadShuffle = s.quadShuffle;
-  const std::uint32_t* const weightsOf = s.weights;
-  std::int16_t* const out[3] = {b, g, r};
-  for (int x = 0; x < n; x += 8) {
-    __m128i half[2][3];
+  const __m128i centre = _mm_set1_epi8(static_cast<char>(0x80));
+  const std::int32_t* quadStart = s.quadStart;
+  const std::uint8_t* quadPairs = s.quadPairs;
+  const std::uint16_t* pairWeights = s.pairWeights;
+  for (int x = 0; x < n; x += 16, quadStart += 4, quadPairs += 64, pairWeights += 16) {
     for (int h = 0; h < 2; ++h) {
-      const int q = x / 4 + h;
-      const __m128i source = load(bgr + quadStart[q]);
-      const __m128i weights = load(weightsOf + x + 4 * h);
-      __m128i shuffle = load(quadShuffle + 16 * q);
+      const __m128i even = _mm_xor_si128(load(bgr + quadStart[2 * h]), centre);
+      const __m128i odd = _mm_xor_si128(load(bgr + quadStart[2 * h + 1]), centre);
+      __m128i evenPairs = load(quadPairs + 16 * h);
+      __m128i oddPairs = load(quadPairs + 32 + 16 * h);
+      const __m128i weights = load(pairWeights + 8 * h);
+      std::int16_t* const out[3] = {b + x + 8 * h, g + x + 8 * h, r + x + 8 * h};
       for (int c = 0; c < 3; ++c) {
-        half[h][c] = _mm_madd_epi16(_mm_shuffle_epi8(source, shuffle), weights);
-        shuffle = _mm_add_epi8(shuffle, nextChannel);
+        const __m128i neighbours = _mm_or_si128(_mm_shuffle_epi8(even, evenPairs), _mm_shuffle_epi8(odd, oddPairs));
+        store(out[c], _mm_maddubs_epi16(weights, neighbours));
+        evenPairs = _mm_add_epi8(evenPairs, nextChannel);
+        oddPairs = _mm_add_epi8(oddPairs, nextChannel);
       }
     }
-    for (int c = 0; c < 3; ++c) store(out[c] + x, _mm_xor_si128(_mm_packus_epi32(half[0][c], half[1][c]), centre));
   }
 }
 
-// One channel of 8 pixels across two rows of centred values, less 128 (as in
-// the AVX2 kernel).
+// One channel of 8 pixels across two rows of centred values, less 128, in order
+// as in the AVX2 kernel: the low four words (the even columns) go to the even
+// words and the high four (the odd columns) to the odd words.
 inline __m128i blendRows8(__m128i lo, __m128i hi, __m128i weights) {
-  const __m128i first = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), 16);
-  const __m128i second = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights), 16);
-  return _mm_packs_epi32(first, second);
+  const __m128i first = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(lo, hi), weights), 16);
+  const __m128i second = _mm_madd_epi16(_mm_unpackhi_epi16(lo, hi), weights);
+  return _mm_blend_epi16(first, second, 0xAA);
 }
 
-// The channels' 128s add 32768 to the luma.
-void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
-                   std::uint16_t* luma) {
-  const __m128i weights = _mm_set1_epi32((256 - f) | f << 16);
-  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
-  for (int x = 0; x < n; x += 8) {
-    const __m128i b = blendRows8(load(lo[0] + x), load(hi[0] + x), weights);
-    const __m128i g = blendRows8(load(lo[1] + x), load(hi[1] + x), weights);
-    const __m128i r = blendRows8(load(lo[2] + x), load(hi[2] + x), weights);
+// luma16 - 32768 of 8 pixels blended across rows: the channels' 128s make up
+// the 32768. The row pointers are its own copies, which the stores cannot change.
+class RowBlend {
+ public:
+  RowBlend(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f)
+      : lo_{lo[0], lo[1], lo[2]}, hi_{hi[0], hi[1], hi[2]}, weights_(_mm_set1_epi32((256 - f) | f << 16)) {}
+
+  __m128i lumaLess32768(int x) const {
+    const __m128i b = blendRows8(load(lo_[0] + x), load(hi_[0] + x), weights_);
+    const __m128i g = blendRows8(load(lo_[1] + x), load(hi_[1] + x), weights_);
+    const __m128i r = blendRows8(load(lo_[2] + x), load(hi_[2] + x), weights_);
     const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(kLumaWeightB)),
                                       _mm_mullo_epi16(g, _mm_set1_epi16(kLumaWeightG)));
-    store(luma + x, _mm_xor_si128(_mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR))), centre));
+    return _mm_add_epi16(sum, _mm_mullo_epi16(r, _mm_set1_epi16(kLumaWeightR)));
+  }
+
+ private:
+  const std::int16_t* lo_[3];
+  const std::int16_t* hi_[3];
+  __m128i weights_;
+};
+
+void blendRowsLuma(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                   std::uint16_t* luma) {
+  const RowBlend blend(lo, hi, f);
+  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
+  for (int x = 0; x < n; x += 8) store(luma + x, _mm_xor_si128(blend.lumaLess32768(x), centre));
+}
+
+// The test luma > limit on the centred luma, as mono1 has it.
+void blendRowsMono1(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint16_t limit, std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m128i edge = _mm_set1_epi16(static_cast<short>(limit ^ 0x8000));
+  std::uint8_t* end = out + n / 8;
+  for (int x = 0; x < n; x += 16) {
+    const __m128i first = _mm_cmpgt_epi16(blend.lumaLess32768(x), edge);
+    const __m128i second = _mm_cmpgt_epi16(blend.lumaLess32768(x + 8), edge);
+    const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(first, second)));
+    const std::uint16_t backwards = __builtin_bswap16(bits);
+    end -= 2;
+    __builtin_memcpy(end, &backwards, sizeof backwards);
+  }
+}
+
+void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                    std::uint8_t* out) {
+  const RowBlend blend(lo, hi, f);
+  const __m128i centre = _mm_set1_epi16(static_cast<short>(0x8000));
+  std::uint8_t* end = out + n / 2;
+  for (int x = 0; x < n; x += 32) {
+    __m128i levels[4];
+    for (int q = 0; q < 4; ++q) levels[q] = _mm_srli_epi16(_mm_xor_si128(blend.lumaLess32768(x + 8 * q), centre), 12);
+    end -= 16;
+    store(end, levelPairsBackwards(levels));
   }
 }
 
@@ -275,6 +327,8 @@ const PixelKernels kSse41Kernels = {
     .transpose8 = transpose8Sse2,
     .blendColumns = blendColumns,
     .blendRowsLuma = blendRowsLuma,
+    .blendRowsMono1 = blendRowsMono1,
+    .blendRowsGray4 = blendRowsGray4,
     .diffusionRows = Sse41Lanes::kLanes * Sse41Lanes::kVectors,
     .diffuseRows = diffuseRows,
 };

@@ -31,16 +31,24 @@ struct DiffusionRows {
 
 // Where the scaled columns of a row sample their 1600-pixel BGR source row. x0
 // rises by at most 1 per column (the scale never shrinks), so each quad of
-// columns 4q .. 4q + 3 reads within 16 bytes: from byte quadStart[q], the
-// blue bytes of each column's two neighbours are quadShuffle[16 q + 4 j] and
-// [16 q + 4 j + 2] (entries 1 and 3 are 0x80, the zero high bytes); green and
-// red sit 1 and 2 bytes further.
+// columns 4q .. 4q + 3 reads within 16 bytes from byte quadStart[q].
+// Within each 8 columns the even ones come first: column 8k + j has place
+// i = j / 2 + 4 (j % 2), so that a row blend which unpacks the low and the high
+// four of each 8 and interleaves its results has them in order. The blue bytes of
+// a column's two neighbours are entries 2 i and 2 i + 1 of its quad's 16 at
+// quadPairs[16 p], where p is q with the middle two of every four quads swapped
+// (32 bytes hold quads 0 and 2 of 16 columns, the next 32 quads 1 and 3); the
+// quad's other 8 entries are 0x80 (zero), so the shuffles of an even and the next
+// odd quad OR together into 8 columns. Green and red sit 1 and 2 bytes further.
+// pairWeights[8k + i] holds the neighbours' weights as unsigned bytes, 256 - f
+// then f (with f = 0 both neighbours are the left one, weighted 255 and 1).
 struct ColumnSamples {
   const std::int32_t* x0;
   const std::uint32_t* weights;
   int lastColumn;
   const std::int32_t* quadStart;
-  const std::uint8_t* quadShuffle;
+  const std::uint8_t* quadPairs;
+  const std::uint16_t* pairWeights;
 };
 
 // Line kernels: the hot loops of the conversions, over one span of pixels in
@@ -84,14 +92,22 @@ struct PixelKernels {
 
   // Scaling along a row: per channel, out[X] = c(x0[X]) (256 - f) + c(x1) f - 32768
   // of the BGR source row, with weights[X] = (256 - f) | f << 16, x1 = x0[X] + 1
-  // kept within the picture; n % 16 == 0 (ColumnSamples says where to read).
-  // Centred on zero, the values take a signed multiply-add across rows as they are.
+  // kept within the picture; n % 16 == 0 (ColumnSamples says where to read). The
+  // vector sets put out[X] at the place ColumnSamples gives column X, and their
+  // row blends take it from there. Centred on zero, the values take a signed
+  // multiply-add across rows as they are.
   void (*blendColumns)(const std::uint8_t* bgr, const ColumnSamples& s, int n, std::int16_t* b, std::int16_t* g,
                        std::int16_t* r);
   // Across two rows of blendColumns' blue, green and red: channel =
   // ((lo + 32768) (256 - f) + (hi + 32768) f) >> 16, then luma16; n % 32 == 0.
   void (*blendRowsLuma)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
                         std::uint16_t* luma);
+  // blendRowsLuma, then mono1 of that luma, in one pass; n % 32 == 0, n <= 1600.
+  void (*blendRowsMono1)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                         std::uint16_t limit, std::uint8_t* out);
+  // blendRowsLuma, then gray4 of that luma, in one pass; n % 64 == 0, n <= 1600.
+  void (*blendRowsGray4)(const std::int16_t* const (&lo)[3], const std::int16_t* const (&hi)[3], int f, int n,
+                         std::uint8_t* out);
 
   // Error diffusion of diffusionRows rows per call (a divisor of 1200): each
   // row's chain of pixels depends on the one before, so the rows run side by

@@ -10,15 +10,12 @@
 
 namespace {
 
-template <typename EmitRow>
-void eachScaledRow(EmitRow&& emit) {
+// Hands each output row's blended picture rows to `reduce`, bottom row first.
+template <typename ReduceRow>
+void eachScaledRow(ReduceRow&& reduce) {
   BilinearResize& resize = bilinearResize();
   resize.begin();
-  alignas(32) std::uint16_t luma[frame::kColumns];
-  for (int y = 0; y < frame::kRows; ++y) {
-    resize.row(y, luma);
-    emit(luma, y);
-  }
+  for (int y = 0; y < frame::kRows; ++y) reduce(resize.rows(y), y);
 }
 
 }  // namespace
@@ -26,15 +23,15 @@ void eachScaledRow(EmitRow&& emit) {
 void OV_Conv_A2_Resize() {
   const std::uint16_t limit = strictLumaLimit(readGrayThresholds().blackWhite);
   const PixelKernels& k = kernels();
-  eachScaledRow([&](const std::uint16_t* luma, int y) {
-    k.mono1(luma, frame::kColumns, limit, frameRow(frame::kRowBytes1bpp, y));
+  eachScaledRow([&](const BilinearResize::Rows& r, int y) {
+    k.blendRowsMono1(r.lo, r.hi, r.fraction, frame::kColumns, limit, frameRow(frame::kRowBytes1bpp, y));
   });
 }
 
 void OV_Conv_A16_Resize() {
   const PixelKernels& k = kernels();
-  eachScaledRow([&](const std::uint16_t* luma, int y) {
-    k.gray4(luma, frame::kColumns, frameRow(frame::kRowBytes4bpp, y));
+  eachScaledRow([&](const BilinearResize::Rows& r, int y) {
+    k.blendRowsGray4(r.lo, r.hi, r.fraction, frame::kColumns, frameRow(frame::kRowBytes4bpp, y));
   });
 }
 
