@@ -39,7 +39,7 @@ struct SetRun {
 };
 
 void useFastestKernels() {
-  for (KernelSet s : {KernelSet::Avx2, KernelSet::Sse41, KernelSet::Portable})
+  for (KernelSet s : kKernelSetsFastestFirst)
     if (useKernelSet(s)) return;
 }
 
@@ -72,7 +72,8 @@ struct SlowerSet {
   const char* name;
 };
 
-constexpr SlowerSet kSlowerSets[] = {{KernelSet::Portable, "portable"}, {KernelSet::Sse41, "sse4.1"}};
+constexpr SlowerSet kSlowerSets[] = {
+    {KernelSet::Portable, "portable"}, {KernelSet::Sse41, "sse4.1"}, {KernelSet::Avx2, "avx2"}};
 
 [[maybe_unused]] const bool kRegistered = [] {
   measured(benchmark::RegisterBenchmark("Floor/CopySource", copySource));

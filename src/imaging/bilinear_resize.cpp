@@ -16,6 +16,7 @@ void BilinearResize::begin() {
     weights_[x] = static_cast<std::uint32_t>(256 - a.fraction) | static_cast<std::uint32_t>(a.fraction) << 16;
   }
   planQuads();
+  planSpans();
   cachedSource_[0] = cachedSource_[1] = -1;
 }
 
@@ -30,7 +31,15 @@ int pairsSlot(int q) {
 // Where column j of 8 goes among them: the even columns first.
 int placeInEight(int j) { return j / 2 + 4 * (j % 2); }
 
+constexpr int kRowBytes = frame::kColumns * 3;
+
 }  // namespace
+
+int BilinearResize::rightNeighbour(int x) const {
+  // Without a fraction the right neighbour has no weight; the left one stands
+  // in for it, as 256 does not fit a byte.
+  return weights_[x] >> 16 == 0 ? first_[x] : std::min(first_[x] + 1, width_ - 1);
+}
 
 void BilinearResize::planQuads() {
   constexpr std::uint8_t kZeroByte = 0x80;
@@ -45,15 +54,29 @@ void BilinearResize::planQuads() {
       const int x = 4 * q + j;
       const int left = first_[x];
       const int fraction = static_cast<int>(weights_[x] >> 16);
-      // Without a fraction the right neighbour has no weight; the left one
-      // stands in for it, as 256 does not fit a byte.
-      const int right = fraction == 0 ? left : std::min(left + 1, width_ - 1);
+      const int right = rightNeighbour(x);
       const int place = placeInEight(x % 8);
       std::uint8_t* entry = pairs + 2 * place;
       entry[0] = static_cast<std::uint8_t>(3 * left - start);
       entry[1] = static_cast<std::uint8_t>(3 * right - start);
       pairWeights_[x - x % 8 + place] =
           fraction == 0 ? 255 | 1 << 8 : static_cast<std::uint16_t>((256 - fraction) | fraction << 8);
+    }
+  }
+}
+
+void BilinearResize::planSpans() {
+  constexpr int kSpanBytes = 128;
+  for (int span = 0; span < kSpans; ++span) {
+    // As with the quads, the 128 bytes stay within the line; from there the
+    // farthest neighbour, 32 columns on, still falls within them.
+    const int start = std::min(3 * first_[32 * span], kRowBytes - kSpanBytes);
+    spanStart_[span] = start;
+    for (int j = 0; j < 32; ++j) {
+      const int x = 32 * span + j;
+      std::uint8_t* entry = spanPairs_[span] + 2 * (j - j % 8 + placeInEight(j % 8));
+      entry[0] = static_cast<std::uint8_t>(3 * first_[x] - start);
+      entry[1] = static_cast<std::uint8_t>(3 * rightNeighbour(x) - start);
     }
   }
 }
@@ -66,7 +89,8 @@ int BilinearResize::slotFor(int sourceRow, int keep) {
   const PixelKernels& k = kernels();
   // Picture row j sits in buffer row 1200 - H + j.
   const std::uint8_t* bgr = captureRow(frame::kColumns, frame::kRows - height_ + sourceRow);
-  const ColumnSamples samples{first_, weights_, width_ - 1, quadStart_, quadPairs_[0], pairWeights_};
+  const ColumnSamples samples{first_,        weights_,    width_ - 1, quadStart_,
+                              quadPairs_[0], pairWeights_, spanStart_, spanPairs_[0]};
   k.blendColumns(bgr, samples, kWidth, blended_[slot][0], blended_[slot][1], blended_[slot][2]);
   cachedSource_[slot] = sourceRow;
   return slot;

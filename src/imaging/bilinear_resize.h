@@ -41,7 +41,7 @@ class BilinearResize {
  private:
   static constexpr int kWidth = frame::kColumns;
   static constexpr int kQuads = kWidth / 4;
-  static constexpr int kRowBytes = frame::kColumns * 3;
+  static constexpr int kSpans = kWidth / 32;
 
   // The cache slot holding picture row `sourceRow` blended along the row; a
   // missing row is blended into the slot other than `keep` (-1: the older one).
@@ -49,6 +49,10 @@ class BilinearResize {
 
   // Lays out quadStart_, quadPairs_ and pairWeights_ from first_ and weights_.
   void planQuads();
+  // The picture column that weighs as column X's right neighbour.
+  int rightNeighbour(int x) const;
+  // Lays out spanStart_ and spanPairs_ from first_ and weights_.
+  void planSpans();
 
   int width_ = 1;
   int height_ = 1;
@@ -57,6 +61,8 @@ class BilinearResize {
   alignas(32) std::int32_t quadStart_[kQuads];
   alignas(32) std::uint8_t quadPairs_[kQuads][16];
   alignas(32) std::uint16_t pairWeights_[kWidth];
+  alignas(64) std::int32_t spanStart_[kSpans];
+  alignas(64) std::uint8_t spanPairs_[kSpans][64];
   // Two picture rows blended along the row, and the picture row each holds.
   alignas(32) std::int16_t blended_[2][3][kWidth];
   int cachedSource_[2] = {-1, -1};

@@ -42,6 +42,10 @@ struct DiffusionRows {
 // odd quad OR together into 8 columns. Green and red sit 1 and 2 bytes further.
 // pairWeights[8k + i] holds the neighbours' weights as unsigned bytes, 256 - f
 // then f (with f = 0 both neighbours are the left one, weighted 255 and 1).
+// The same neighbours once more for a byte permute over 128 bytes: each span of
+// columns 32s .. 32s + 31 reads within 128 bytes from byte spanStart[s], and
+// spanPairs[64 s + 2 (8k + i)] and the next entry hold the blue bytes of the
+// column at place i of its span's k-th 8.
 struct ColumnSamples {
   const std::int32_t* x0;
   const std::uint32_t* weights;
@@ -49,6 +53,8 @@ struct ColumnSamples {
   const std::int32_t* quadStart;
   const std::uint8_t* quadPairs;
   const std::uint16_t* pairWeights;
+  const std::int32_t* spanStart;
+  const std::uint8_t* spanPairs;
 };
 
 // Line kernels: the hot loops of the conversions, over one span of pixels in
@@ -92,7 +98,7 @@ struct PixelKernels {
 
   // Scaling along a row: per channel, out[X] = c(x0[X]) (256 - f) + c(x1) f - 32768
   // of the BGR source row, with weights[X] = (256 - f) | f << 16, x1 = x0[X] + 1
-  // kept within the picture; n % 16 == 0 (ColumnSamples says where to read). The
+  // kept within the picture; n % 32 == 0 (ColumnSamples says where to read). The
   // vector sets put out[X] at the place ColumnSamples gives column X, and their
   // row blends take it from there. Centred on zero, the values take a signed
   // multiply-add across rows as they are.
@@ -116,7 +122,11 @@ struct PixelKernels {
   void (*diffuseRows)(const DiffusionRows& job);
 };
 
-enum class KernelSet { Portable, Sse41, Avx2 };
+enum class KernelSet { Portable, Sse41, Avx2, Avx512 };
+
+// Every set, the fastest first.
+inline constexpr KernelSet kKernelSetsFastestFirst[] = {KernelSet::Avx512, KernelSet::Avx2, KernelSet::Sse41,
+                                                        KernelSet::Portable};
 
 // The active set: the fastest the processor offers, chosen once.
 const PixelKernels& kernels();
@@ -129,3 +139,4 @@ bool useKernelSet(KernelSet set);
 extern const PixelKernels kPortableKernels;
 extern const PixelKernels kSse41Kernels;
 extern const PixelKernels kAvx2Kernels;
+extern const PixelKernels kAvx512Kernels;

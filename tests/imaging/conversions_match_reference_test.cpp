@@ -27,10 +27,14 @@ struct ScreenSize {
 // leaves kernel tails.
 const ScreenSize kScreens[] = {{1366, 768}, {800, 600}, {1023, 1199}};
 
-const KernelSet kSets[] = {KernelSet::Portable, KernelSet::Sse41, KernelSet::Avx2};
-
 const char* setName(KernelSet s) {
-  return s == KernelSet::Avx2 ? "AVX2" : s == KernelSet::Sse41 ? "SSE4.1" : "portable";
+  switch (s) {
+    case KernelSet::Avx512: return "AVX-512";
+    case KernelSet::Avx2: return "AVX2";
+    case KernelSet::Sse41: return "SSE4.1";
+    case KernelSet::Portable: break;
+  }
+  return "portable";
 }
 
 class ConversionMatchesReference
@@ -43,7 +47,7 @@ class ConversionMatchesReference
     drawPicture(capture(), placeFor(c, screen.w, screen.h), std::get<1>(GetParam()));
     std::vector<std::uint8_t> expected(kFrameBufferSize, kUntouched);
     referenceConvert(c.name, {capture(), ts.t.data(), screen.w, screen.h}, expected.data());
-    for (KernelSet set : kSets) {
+    for (KernelSet set : kKernelSetsFastestFirst) {
       if (!useKernelSet(set)) continue;
       EXPECT_TRUE(sameBytes(expected, run(c)))
           << setName(set) << " kernels, thresholds " << ts.name << ", screen " << screen.w << "x" << screen.h;

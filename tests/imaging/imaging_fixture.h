@@ -33,7 +33,7 @@ class ImagingTest : public ::testing::Test {
   }
 
   static void useFastestKernels() {
-    for (KernelSet s : {KernelSet::Avx2, KernelSet::Sse41, KernelSet::Portable})
+    for (KernelSet s : kKernelSetsFastestFirst)
       if (useKernelSet(s)) return;
   }
 

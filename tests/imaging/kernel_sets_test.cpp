@@ -52,7 +52,8 @@ TEST_P(KernelSetMatchesPortable, EveryConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FasterSets, KernelSetMatchesPortable,
-                         ::testing::Values(FasterSet{"SSE4.1", KernelSet::Sse41}, FasterSet{"AVX2", KernelSet::Avx2}),
-                         [](const auto& info) { return info.param.set == KernelSet::Avx2 ? "Avx2" : "Sse41"; });
+                         ::testing::Values(FasterSet{"Sse41", KernelSet::Sse41}, FasterSet{"Avx2", KernelSet::Avx2},
+                                           FasterSet{"Avx512", KernelSet::Avx512}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
