@@ -89,8 +89,8 @@ int BilinearResize::slotFor(int sourceRow, int keep) {
   const PixelKernels& k = kernels();
   // Picture row j sits in buffer row 1200 - H + j.
   const std::uint8_t* bgr = captureRow(frame::kColumns, frame::kRows - height_ + sourceRow);
-  const ColumnSamples samples{first_,        weights_,    width_ - 1, quadStart_,
-                              quadPairs_[0], pairWeights_, spanStart_, spanPairs_[0]};
+  const ColumnSamples samples{first_,       weights_,   width_ - 1,   quadStart_, quadPairs_[0],
+                              pairWeights_, spanStart_, spanPairs_[0]};
   k.blendColumns(bgr, samples, kWidth, blended_[slot][0], blended_[slot][1], blended_[slot][2]);
   cachedSource_[slot] = sourceRow;
   return slot;

@@ -9,7 +9,7 @@ namespace {
 const std::array<std::uint8_t, 6> kThresholdSets[] = {
     {221, 182, 143, 114, 0, 170}, {0, 0, 0, 0, 0, 0}, {255, 255, 255, 255, 255, 255}, {30, 90, 150, 210, 1, 99}};
 
-const int kScreenWidths[] = {1, 17, 1365};
+const int kScreenWidths[] = {1, 17, 1365, 1600};
 
 struct FasterSet {
   const char* name;
