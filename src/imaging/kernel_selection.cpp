@@ -8,7 +8,7 @@ namespace {
 
 const PixelKernels* kernelsOf(KernelSet set) {
   switch (set) {
-    case KernelSet::Avx512: return &kAvx512Kernels;
+    case KernelSet::Avx512: return &avx512Kernels();
     case KernelSet::Avx2: return &kAvx2Kernels;
     case KernelSet::Sse41: return &kSse41Kernels;
     case KernelSet::Portable: break;

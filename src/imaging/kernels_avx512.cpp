@@ -131,12 +131,16 @@ void blendRowsGray4(const std::int16_t* const (&lo)[3], const std::int16_t* cons
 #pragma GCC pop_options
 #endif
 
-// Built from the AVX2 set at start-up; nothing reads a set's kernels before main.
-const PixelKernels kAvx512Kernels = [] {
-  PixelKernels k = kAvx2Kernels;
-  k.blendColumns = blendColumns;
-  k.blendRowsLuma = blendRowsLuma;
-  k.blendRowsMono1 = blendRowsMono1;
-  k.blendRowsGray4 = blendRowsGray4;
-  return k;
-}();
+// Made from the AVX2 set at its first use, so no order of static
+// initialisation can hand out a set not yet made.
+const PixelKernels& avx512Kernels() {
+  static const PixelKernels set = [] {
+    PixelKernels k = kAvx2Kernels;
+    k.blendColumns = blendColumns;
+    k.blendRowsLuma = blendRowsLuma;
+    k.blendRowsMono1 = blendRowsMono1;
+    k.blendRowsGray4 = blendRowsGray4;
+    return k;
+  }();
+  return set;
+}

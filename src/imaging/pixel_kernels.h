@@ -139,4 +139,5 @@ bool useKernelSet(KernelSet set);
 extern const PixelKernels kPortableKernels;
 extern const PixelKernels kSse41Kernels;
 extern const PixelKernels kAvx2Kernels;
-extern const PixelKernels kAvx512Kernels;
+// The AVX2 set with the scaling kernels in 512-bit vectors.
+const PixelKernels& avx512Kernels();
