@@ -42,6 +42,7 @@ ResultCode SendBootupImageFile(int index, const std::string& path) {
     return kErrImageMissing;
   }
   renderBottomUp(picture, session().captureBuffer.get());
+  ++session().captureGeneration;
   const bool start = index == kStartImage;
   ResultCode r = OV_A5_S_BOOTUP_IMAGE(start ? panel::startImageAddr : panel::closeImageAddr, !start);
   const char* which = start ? "start" : "close";

@@ -182,6 +182,7 @@ ResultCode ClearBlurScreen(WindowHandle owner) {
   SessionState& s = session();
   if (s.transferState != kTransferRun || !OV_BuffersReady()) return kOk;
   std::memset(s.captureBuffer.get(), 0, kCaptureBufferSize);
+  ++s.captureGeneration;
   const ResultCode r = SendScreenImage();
   if (r == kOk) return kOk;
   LogError("%s:cannot send to kelvaro,please check your kelvaro physic connection.\n", "GetPict");

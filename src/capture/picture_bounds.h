@@ -21,8 +21,11 @@ inline bool fitsPanel(int w, int h) {
   return w > 0 && h > 0 && (landscape || portrait);
 }
 
-// The whole of `captureBuffer`; empty before the buffers are allocated.
+// The whole of `captureBuffer`, to be written; empty before the buffers are
+// allocated. Counts as a write of the buffer.
 inline std::span<std::uint8_t> captureSpan() {
-  std::uint8_t* data = session().captureBuffer.get();
+  SessionState& s = session();
+  ++s.captureGeneration;
+  std::uint8_t* data = s.captureBuffer.get();
   return data ? std::span<std::uint8_t>(data, kCaptureBufferSize) : std::span<std::uint8_t>();
 }

@@ -20,6 +20,7 @@ void SessionState::resetAtLoad() {
   cswBuffer = {};
   statusReply.reset();
   captureBuffer.reset();
+  captureGeneration = 0;
   frameBuffer.reset();
   shadowBuffer.reset();
   shadowUpload = 0;

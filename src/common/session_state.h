@@ -84,6 +84,10 @@ struct SessionState {
 
   // Buffers, allocated once for the largest mode.
   std::unique_ptr<std::uint8_t[]> captureBuffer;
+  // Counts the writes of captureBuffer. A capture that finds the screen as it
+  // was leaves the buffer and the count alone, so the upload can tell that the
+  // frame it last made from the buffer still holds.
+  std::uint64_t captureGeneration = 0;
   std::unique_ptr<std::uint8_t[]> frameBuffer;
   std::unique_ptr<std::uint8_t[]> shadowBuffer;
   // The upload whose frame the shadow holds (0: none; its zeros then match any
