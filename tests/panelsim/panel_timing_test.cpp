@@ -49,7 +49,12 @@ TEST_F(PanelTimingTest, ExchangesTakeWhatARealPanelTakes) {
       {"full refresh and a query", [&] { runUpdate(12); query(); }, milliseconds(450) + kQuery},
       {"refresh in A16 and a query", [&] { runUpdate(111); query(); }, milliseconds(450) + kQuery},
       {"refresh and a query", [&] { runUpdate(125); query(); }, milliseconds(450) + kQuery},
-      {"pieces uploaded during the waveform", [&] { runUpdate(71); upload(3, panel::normalAddr, 240000); query(); },
+      {"pieces uploaded during the waveform",
+       [&] {
+         runUpdate(71);
+         upload(3, panel::normalAddr, 240000);
+         query();
+       },
        milliseconds(450) + kQuery},
       {"two updates: one waveform after the other", [&] { runUpdate(12); runUpdate(125); query(); },
        milliseconds(900) + kQuery},

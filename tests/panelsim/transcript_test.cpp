@@ -180,9 +180,12 @@ TEST_F(TranscriptFileTest, FourIdleHoursWriteLessThanAMegabyte) {
 
   const auto commands = readExpanded((dir / "transcript.jsonl").string());
   ASSERT_EQ(commands.size(), 5u + 2 * kPasses);
-  EXPECT_EQ(commands[4], R"({"opcode":232,"code":101,"address":5242880,"length":0,"data":0,"ok":true})");
-  EXPECT_EQ(commands[commands.size() - 2], R"({"opcode":234,"code":0,"address":0,"length":10,"data":0,"ok":true})");
-  EXPECT_EQ(commands.back(), R"({"opcode":232,"code":132,"address":5242880,"length":0,"data":0,"ok":true})");
+  const std::string frameLine = R"({"opcode":232,"code":101,"address":5242880,"length":0,"data":0,"ok":true})";
+  const std::string queryLine = R"({"opcode":234,"code":0,"address":0,"length":10,"data":0,"ok":true})";
+  const std::string stopLine = R"({"opcode":232,"code":132,"address":5242880,"length":0,"data":0,"ok":true})";
+  EXPECT_EQ(commands[4], frameLine);
+  EXPECT_EQ(commands[commands.size() - 2], queryLine);
+  EXPECT_EQ(commands.back(), stopLine);
   EXPECT_EQ(panelsim::transcript(0).size(), commands.size());
 }
 

@@ -1,10 +1,8 @@
 #include "emulator.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <utility>
 
 #include "panelview/frame_view.h"
@@ -111,7 +109,8 @@ void Emulator::configureFromEnvironment() {
   const int count = envNumber("PANELSIM_DEVICES", 1);
   const int status = envNumber("PANELSIM_STATUS", 0);
   for (int i = 0; i < count; ++i) {
-    devices[plug(panel::kVendorId, panel::kProductId)]->pendingStatus = static_cast<std::uint8_t>(status);
+    const int index = plug(panel::kVendorId, panel::kProductId);
+    devices[index]->pendingStatus = static_cast<std::uint8_t>(status);
   }
   std::vector<FaultRule> rules;
   if (const char* fail = std::getenv("PANELSIM_FAIL")) parseFaults(fail, rules);  // checked at load
@@ -125,14 +124,16 @@ void Emulator::publish(PanelDevice& d, bool closing) {
     d.violations.clear();  // a device of before the last reset
     return;
   }
-  std::move(d.violations.begin(), d.violations.end(), std::back_inserter(violations));
+  violations.insert(violations.end(), d.violations.begin(), d.violations.end());
   d.violations.clear();
   if (closing) d.transcript.close();
   Published& p = published[index];
   const std::size_t lines = d.transcript.finalLines();
   if (!outputDir.empty() && p.lines < lines) {
     if (std::FILE* f = std::fopen((outputDir + "/transcript.jsonl").c_str(), "a")) {
-      for (std::size_t i = p.lines; i < lines; ++i) std::fputs(jsonLine(d.transcript.lines()[i]).c_str(), f);
+      for (std::size_t i = p.lines; i < lines; ++i) {
+        std::fputs(jsonLine(d.transcript.lines()[i]).c_str(), f);
+      }
       std::fclose(f);
     }
   }

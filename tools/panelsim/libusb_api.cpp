@@ -19,8 +19,8 @@ panelsim::FaultCheck faultsOf(panelsim::Emulator& e) {
   return [&e](panelsim::Stage stage, int code) { return e.checkFault(stage, code); };
 }
 
-// One bulk transfer on the handle's endpoint `ep`, done by `move` under the
-// lock; then its caller waits, without the lock, until it would have ended.
+// One bulk transfer to `ep`, which must be `endpoint`, made by `move` under
+// the lock; then its caller waits, without the lock, until it would have ended.
 template <typename Move>
 int bulkTransfer(usb_dev_handle* h, int ep, int endpoint, Move move) {
   int result = 0;
@@ -130,15 +130,19 @@ int usb_release_interface(usb_dev_handle* h, int interface) {
 }
 
 int usb_bulk_write(usb_dev_handle* h, int ep, const char* bytes, int size, int timeout) {
-  return bulkTransfer(h, ep, panel::kEndpointOut, [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& f) {
-    return d.write(reinterpret_cast<const std::uint8_t*>(bytes), size, timeout, f);
-  });
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
+  return bulkTransfer(h, ep, panel::kEndpointOut,
+                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults) {
+                        return d.write(data, size, timeout, faults);
+                      });
 }
 
 int usb_bulk_read(usb_dev_handle* h, int ep, char* bytes, int size, int timeout) {
-  return bulkTransfer(h, ep, panel::kEndpointIn, [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& f) {
-    return d.read(reinterpret_cast<std::uint8_t*>(bytes), size, timeout, f);
-  });
+  auto* data = reinterpret_cast<std::uint8_t*>(bytes);
+  return bulkTransfer(h, ep, panel::kEndpointIn,
+                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults) {
+                        return d.read(data, size, timeout, faults);
+                      });
 }
 
 char* usb_strerror(void) {
