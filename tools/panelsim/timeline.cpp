@@ -17,10 +17,9 @@ Nanoseconds wallClock() {
 
 }  // namespace
 
-void Timeline::setTiming(Timing timing) {
-  timing_ = timing;
-  end_ = Nanoseconds::zero();
-}
+// The count goes on from where it is, so that the ends of waveforms already
+// under way keep their meaning.
+void Timeline::setTiming(Timing timing) { timing_ = timing; }
 
 void Timeline::restart() {
   if (timing_ == Timing::Instant) end_ = Nanoseconds::zero();
