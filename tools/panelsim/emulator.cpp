@@ -49,14 +49,33 @@ int envNumber(const char* name, int fallback) {
 
 Locked::Locked() : emu(instance()), guard(emu.mutex) {}
 
-// A mistyped fault list would run a fault-free panel while its user believes
-// otherwise: refuse it as the program loads, before it does anything.
-__attribute__((constructor)) static void refuseMistypedFaults() {
+bool parseNodeAccess(const std::string& text, NodeAccess& access) {
+  static constexpr std::pair<const char*, NodeAccess> kNames[] = {
+      {"read-write", NodeAccess::ReadWrite}, {"read-only", NodeAccess::ReadOnly}, {"none", NodeAccess::None}};
+  for (const auto& [name, value] : kNames) {
+    if (text == name) {
+      access = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A mistyped fault list or node access would run a panel other than the one
+// its user believes in: refuse it as the program loads, before it does anything.
+__attribute__((constructor)) static void refuseMistypedSetup() {
   const char* fail = std::getenv("PANELSIM_FAIL");
   std::vector<FaultRule> rules;
-  if (!fail || parseFaults(fail, rules)) return;
-  std::fprintf(stderr, "panelsim: PANELSIM_FAIL=%s is not %s\n", fail, kFaultSyntax);
-  std::_Exit(2);
+  if (fail && !parseFaults(fail, rules)) {
+    std::fprintf(stderr, "panelsim: PANELSIM_FAIL=%s is not %s\n", fail, kFaultSyntax);
+    std::_Exit(2);
+  }
+  const char* access = std::getenv("PANELSIM_ACCESS");
+  NodeAccess parsed{};
+  if (access && !parseNodeAccess(access, parsed)) {
+    std::fprintf(stderr, "panelsim: PANELSIM_ACCESS=%s is not read-write, read-only or none\n", access);
+    std::_Exit(2);
+  }
 }
 
 std::optional<Fault> Emulator::checkFault(Stage stage, int code) {
@@ -77,10 +96,14 @@ void Emulator::configureFromEnvironment() {
   if (const char* dir = std::getenv("PANELSIM_DIR")) outputDir = dir;
   const int count = envNumber("PANELSIM_DEVICES", 1);
   const int status = envNumber("PANELSIM_STATUS", 0);
+  NodeAccess access = NodeAccess::ReadWrite;
+  if (const char* a = std::getenv("PANELSIM_ACCESS")) parseNodeAccess(a, access);  // checked at load
   for (int i = 0; i < count; ++i) {
     everPlugged.push_back(std::make_unique<PanelDevice>(0x0312, 0x000A, i + 1));
     devices.push_back(everPlugged.back().get());
     devices.back()->pendingStatus = static_cast<std::uint8_t>(status);
+    devices.back()->openRefused = access == NodeAccess::None;
+    devices.back()->writeRefused = access == NodeAccess::ReadOnly;
     written.push_back(0);
   }
   std::vector<FaultRule> rules;
@@ -148,6 +171,11 @@ void setInterfaceHeldElsewhere(int device, bool held) {
 void setOpenRefused(int device, bool refused) {
   Locked e;
   if (PanelDevice* d = e->device(device)) d->openRefused = refused;
+}
+
+void setWriteRefused(int device, bool refused) {
+  Locked e;
+  if (PanelDevice* d = e->device(device)) d->writeRefused = refused;
 }
 
 void setConfigurationRefused(int device, bool refused) {
