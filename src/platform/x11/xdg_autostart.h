@@ -23,13 +23,19 @@ class XdgAutostart {
   RegistryResult write(std::string_view commandLine);
   RegistryResult remove();
   const std::string& path() const { return path_; }
+  // Why the last write or removal failed; empty when it did not.
+  const std::string& error() const { return error_; }
 
  private:
   // 0 when there is no entry, 1 when it is ours, -1 when it is another's.
   int owner() const;
+  RegistryResult refuse(std::string why);
+  // Success for 0, else the failure of `what` with errno `error`.
+  RegistryResult failed(int error, const char* what);
 
   std::string directory_;
   std::string path_;
+  std::string error_;
 };
 
 // The Exec value that starts `program` with no arguments, quoted and escaped
