@@ -1,6 +1,7 @@
 #include "platform/x11/xi2_raw_input.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -79,6 +80,21 @@ TEST_F(Xi2RawInputTest, MovesArriveWhileAnotherClientGrabsThePointer) {
   std::free(grab);
   ASSERT_TRUE(xdotool("mousemove 300 100 mousemove_relative 5 6"));
   EXPECT_TRUE(until(mouse, {kMsgMouseMove, 305, 106, 0}));
+}
+
+// A fast mouse reports a thousand moves a second: they are not a thousand
+// round trips to ask where the pointer went, but one question out at a time.
+TEST_F(Xi2RawInputTest, ABurstOfMovesAsksWhereThePointerWentOnceOrTwice) {
+  XcbConnection device;
+  constexpr int kMoves = 50;
+  for (int i = 1; i <= kMoves; ++i) {
+    xcb_test_fake_input(device.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, device.root(),
+                        static_cast<std::int16_t>(100 + i), 200, 0);
+  }
+  // Once the server has answered this, every move has been sent on.
+  std::free(xcb_get_input_focus_reply(device.get(), xcb_get_input_focus(device.get()), nullptr));
+  ASSERT_TRUE(until(mouse, {kMsgMouseMove, 100 + kMoves, 200, 0}));
+  EXPECT_LE(mouse.size(), 2u);
 }
 
 struct WheelCase {
