@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "extension_hiding_proxy.h"
+#include "own_xvfb.h"
 #include "platform/x11/event_pump.h"
 
 namespace {
@@ -199,6 +201,24 @@ TEST_F(Xi2RawInputTest, ACombinationItCannotGrabIsRefused) {
       {kModAlt, 0xFF, "a virtual key no key types"},
   };
   for (const Case& c : cases) EXPECT_FALSE(input.grabHotKey(c.modifiers, c.virtualKey, [] {})) << c.why;
+}
+
+// A server without XInput 2: the input cannot be watched, but Alt+C is a
+// plain key grab.
+TEST(Xi2RawInputWithoutXInputTest, TheHotKeyStillFires) {
+  OwnXvfb server({});
+  ASSERT_FALSE(server.display().empty());
+  ExtensionHidingProxy proxy(server.display(), "XInputExtension");
+  ASSERT_FALSE(proxy.display().empty());
+  Xi2RawInput input(proxy.display().c_str());
+  ASSERT_TRUE(input.ok()) << input.error();
+  EXPECT_FALSE(input.rawEvents());
+  EXPECT_FALSE(input.watchMouse([](std::uintptr_t, const MouseHookRecord&) {}));
+  EXPECT_FALSE(input.watchKeys([](std::uintptr_t, const KeyboardHookRecord&) {}));
+  int pressed = 0;
+  ASSERT_TRUE(input.grabHotKey(kModAlt, kVkC, [&] { ++pressed; }));
+  ASSERT_EQ(std::system(("DISPLAY=" + server.display() + " xdotool key alt+c").c_str()), 0);
+  EXPECT_TRUE(pumpUntil(input, [&] { return pressed == 1; }));
 }
 
 TEST(Xi2RawInputWithoutServerTest, HasNoDescriptorAndRefusesToWatch) {
