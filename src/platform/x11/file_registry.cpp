@@ -139,6 +139,12 @@ RegistryResult FileRegistry::createKey(RegistryRoot root, const std::string& pat
 }
 
 RegistryResult FileRegistry::open(const std::string& id, RegistryAccess access, RegistryKey& out) {
+  // Said at the first use rather than when made: the log is not open then.
+  if (!readProblemsLogged_) {
+    readProblemsLogged_ = true;
+    if (!error_.empty()) LogError("%s:%s; no setting is read from it.\n", kName, error_.c_str());
+    if (!damage_.empty()) LogWarning("%s:%s: they are left out.\n", kName, damage_.c_str());
+  }
   if (!keys_.contains(id)) return kRegistryNotFound;
   out = nextHandle_++;
   open_[out] = {id, access};
@@ -253,7 +259,10 @@ RegistryResult FileRegistry::queryValue(RegistryKey handle, const std::string& n
   if (it->second.access == RegistryAccess::Write) return kRegistryAccessDenied;
   StoredValue v;
   if (isAutostartValue(key->second, name)) {
-    if (const RegistryResult r = autostart_.read(v.data)) return r;
+    if (const RegistryResult r = autostart_.read(v.data)) {
+      if (!autostart_.error().empty()) LogError("%s:%s.\n", kName, autostart_.error().c_str());
+      return r;
+    }
   } else {
     const auto found = key->second.values.find(lowerAscii(name));
     if (found == key->second.values.end()) return kRegistryNotFound;

@@ -81,6 +81,7 @@ class FileRegistry : public Registry {
   std::string damagedText_;  // the file as it was read, until then
   UserInterface* ui_;
   std::set<std::string> told_;
+  bool readProblemsLogged_ = false;
   StoredKeys keys_;
   std::map<RegistryKey, OpenKey> open_;
   RegistryKey nextHandle_ = 0x80;

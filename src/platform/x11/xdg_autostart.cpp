@@ -138,9 +138,12 @@ int XdgAutostart::owner() const {
   return error == 0 && hasLine(text, kMark) ? 1 : -1;
 }
 
-RegistryResult XdgAutostart::read(std::string& commandLine) const {
+RegistryResult XdgAutostart::read(std::string& commandLine) {
+  error_.clear();
   std::string text;
-  if (path_.empty() || readOwnFile(path_, text) != 0 || !hasLine(text, kMark)) return kRegistryNotFound;
+  const int readError = path_.empty() ? ENOENT : readOwnFile(path_, text);
+  if (readError != 0 && readError != ENOENT) failed(readError, "cannot read the autostart entry ");
+  if (readError != 0 || !hasLine(text, kMark)) return kRegistryNotFound;
   std::string exec;
   std::string program;
   if (!entryValue(text, kExecKey, exec) || !programOfExec(exec, program)) return kRegistryNotFound;

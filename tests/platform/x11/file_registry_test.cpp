@@ -262,6 +262,7 @@ TEST_P(FileRegistryDamagedTest, ItsOtherLinesAreReadAndTheFileIsKeptAtTheFirstWr
     ASSERT_EQ(query(r, kUser, "Good", "v", data), kRegistrySuccess);
     EXPECT_EQ(data, std::string("\x07\0\0\0", 4));
     EXPECT_TRUE(ui().boxes().empty()) << "nothing is lost before a write";
+    EXPECT_TRUE(s.logged(" Warnning: FileRegistry:" + damage + ": they are left out.\n"));
 
     ASSERT_EQ(r.createKey(kUser, "Software\\New"), kRegistrySuccess);
     EXPECT_EQ(slurp(settingsFile().string() + ".damaged"), text);
@@ -365,6 +366,7 @@ TEST_P(FileRegistryRefusedLinkTest, IsNeitherReadThroughNorReplacedAndTheUserIsT
   EXPECT_EQ(r.error(), error);
   RegistryKey key = 0;
   EXPECT_EQ(r.openKey(kUser, "K", RegistryAccess::Read, key), kRegistryNotFound);
+  EXPECT_TRUE(s.logged(" Error: FileRegistry:" + error + "; no setting is read from it.\n"));
   EXPECT_EQ(r.createKey(kUser, "Software\\New"), kRegistryAccessDenied);
   EXPECT_EQ(r.createKey(kUser, "Software\\Other"), kRegistryAccessDenied);
   ASSERT_EQ(ui().boxes().size(), 1u) << "told once";
@@ -374,6 +376,21 @@ TEST_P(FileRegistryRefusedLinkTest, IsNeitherReadThroughNorReplacedAndTheUserIsT
   EXPECT_TRUE(fs::is_symlink(settingsFile()));
   EXPECT_EQ(k.targetMissing ? !fs::exists(elsewhere) : slurp(elsewhere) == text, true)
       << "what the link leads to stays as it was";
+}
+
+TEST_F(FileRegistryTest, AnAutostartEntryLinkedToNothingIsNoEntryAndSaysWhy) {
+  fs::create_directories(autostartFile().parent_path());
+  fs::create_symlink(config_ / "gone.desktop", autostartFile());
+  FileRegistry r(config_.string(), &ui());
+  std::string data;
+  EXPECT_EQ(query(r, kMachine, kRunKey, kRunValueName, data), kRegistryNotFound);
+  const std::string why = "cannot read the autostart entry " + autostartFile().string() +
+                          ": a link that is not yours, or leads to nothing or to what is not your plain file";
+  EXPECT_TRUE(s.logged(" Error: FileRegistry:" + why + ".\n"));
+  EXPECT_EQ(set(r, kMachine, kRunKey, kRunValueName, "\"/usr/bin/kelvaro\""), kRegistryAccessDenied);
+  ASSERT_EQ(ui().boxes().size(), 1u);
+  EXPECT_EQ(ui().boxes()[0].text, "设置没有保存.\n\n" + why);
+  EXPECT_TRUE(fs::is_symlink(autostartFile()));
 }
 
 TEST_F(FileRegistryTest, AnAutostartEntryOfOursEditedOnWindowsOrLinkedInIsStillOurs) {
