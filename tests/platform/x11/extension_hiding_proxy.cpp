@@ -30,9 +30,10 @@ sockaddr_un addressOf(int display, bool abstract, socklen_t& length) {
   return a;
 }
 
+// A peer that has gone ends the pump, not the test (no SIGPIPE).
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+    const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
