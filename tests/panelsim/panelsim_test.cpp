@@ -337,7 +337,9 @@ TEST_F(PanelsimTest, ANodeOnlyReadableOpensButRefusesEveryRequest) {
       {"bulk write", [&] {
          return usb_bulk_write(other, 0x01, reinterpret_cast<const char*>(query.data()), 31, 5000);
        }},
-      {"bulk read", [&] { return usb_bulk_read(other, 0x81, reinterpret_cast<char*>(reply.data()), 10, 5000); }},
+      {"bulk read", [&] {
+         return usb_bulk_read(other, 0x81, reinterpret_cast<char*>(reply.data()), 10, 5000);
+       }},
   };
   for (const Case& c : cases) {
     errno = 0;
