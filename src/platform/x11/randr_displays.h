@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ class RandrDisplays : public DisplaySettings {
   };
 
   std::vector<Output> readOutputs() const;
+  // The outputs as last read; read again once the server has told of a change
+  // (every frame asks for the devices, which seldom change).
+  const std::vector<Output>& outputs() const;
   std::vector<Device> readDevices() const;
     Device* find(std::vector<Device>& devices, std::string_view name) const;
   Settings& stored(const Device& d);
@@ -91,4 +95,5 @@ class RandrDisplays : public DisplaySettings {
   std::uint32_t bitsPerPixel_ = 32;
   std::mutex mutex_;
   std::map<std::string, Settings> stored_;
+  mutable std::optional<std::vector<Output>> outputs_;  // under mutex_
 };

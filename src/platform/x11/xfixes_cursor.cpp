@@ -3,7 +3,9 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <mutex>
 
+#include "log/log.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/xcb_reply.h"
 
@@ -32,7 +34,17 @@ int windowStart(int size, int hot) {
 }  // namespace
 
 bool ShmScreen::currentCursor(CursorImage& out) {
-  if (!xfixes_) return false;
+  if (!xfixes_) {
+    // The server cannot tell the cursor's image: the frames go without it, as
+    // with a hidden cursor, and the log says so once rather than every frame.
+    static std::once_flag told;
+    std::call_once(told, [] {
+      LogWarning("%s:the X server has no XFIXES, the pointer is not drawn into the frames.\n",
+                 "ShmScreen::currentCursor");
+    });
+    out = {};
+    return true;
+  }
   xcb_connection_t* c = x_.get();
   const XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(
       xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
