@@ -41,7 +41,7 @@ class RandrLayoutTest : public testing::Test {
       if (std::getenv("KELVARO_TEST_HEADS")) FAIL() << "the X server has no dummy heads";
       GTEST_SKIP() << "needs Xorg with the dummy driver: scripts/with-xorg-dummy";
     }
-    xrandr("--delmonitor " + std::string(kExtension) + " 2>/dev/null");
+    xrandr("--delmonitor " + std::string(kExtension) + " >/dev/null 2>&1");
     ASSERT_EQ(xrandr("--output DUMMY0 --mode 1920x1080 --pos 0x0 --rotate normal"
                      " --output DUMMY1 --primary --mode 1920x1200 --pos 1920x0"
                      " --output DUMMY2 --mode 1280x1024 --pos 3840x0"),
@@ -77,7 +77,8 @@ class RandrLayoutTest : public testing::Test {
 };
 
 TEST_F(RandrLayoutTest, TheMirrorModeOnAPrimaryLackingItAndTheWayBack) {
-  ASSERT_EQ(std::count(outputModeSizes(x_, "DUMMY1").begin(), outputModeSizes(x_, "DUMMY1").end(), "800x600"), 0);
+  const std::vector<std::string> offered = outputModeSizes(x_, "DUMMY1");
+  ASSERT_EQ(std::count(offered.begin(), offered.end(), "800x600"), 0) << "the primary must lack it";
   EXPECT_EQ(OV_CheckMainScreenRes(800, 600), kOk);
   ASSERT_EQ(OV_ChangeScreenMode(kScreenModeMain, 800, 600), kOk);
   expectPlace("DUMMY0", {0, 0, 1920, 1080});
