@@ -91,13 +91,8 @@ TEST_P(ExitSequenceTest, StopsThePanelThenUndoesEverythingInOrder) {
 TEST_F(MainWindowTest, ExitLeavesAPrimarySizeTheProgramDidNotSet) {
   panelsim::plug();
   saveParameters(kSavedExtension800);
-  sim.windows.at(0, SimWindowSystem::Call{[this] {
-    DisplayMode size;
-    size.fields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
-    size.pelsWidth = 1600;
-    size.pelsHeight = 1200;
-    ASSERT_EQ(sim.displays.changePrimary(size), kDisplayChangeSuccessful);
-  }});
+  // Through the desktop's settings, which store it.
+  sim.windows.at(0, SimWindowSystem::Call{[this] { sim.displays.setSize(SimDisplays::kPrimaryName, 1600, 1200); }});
   kExits[0].request(sim);
   CVeldspanApp app;
   EXPECT_FALSE(app.InitInstance());
