@@ -208,7 +208,13 @@ bool RandrDisplays::restoreLayout(const DisplayLayout& found) {
         const auto off = [&](const Mode& x) { return std::abs(std::int64_t{x.refreshMilliHz} - f.refreshMilliHz); };
         if (!best || off(m) < off(*best)) best = &m;
       }
-      if (!best || !setTransform(o, identityTransform())) break;
+      if (!best) break;
+      // Scaled by a run before: the scaling goes first.
+      const auto current = std::find_if(o.modes.begin(), o.modes.end(),
+                                        [&](const Mode& m) { return m.id == o.modeId; });
+      const bool scaled = current == o.modes.end() ||
+                          desktopSize(current->size, o.rotation) != LayoutSize{o.place.width, o.place.height};
+      if (scaled && !setTransform(o, identityTransform())) break;
       o.rotation = f.rotation;
       Settings s{true, {}};
       s.mode.positionX = f.x;

@@ -24,6 +24,11 @@ namespace {
 constexpr const char* kExtension = RandrDisplays::kExtensionName;
 constexpr int kEventWaitMs = 5000;
 
+int primaryCount(const DisplayLayout& layout) {
+  return static_cast<int>(std::count_if(layout.outputs.begin(), layout.outputs.end(),
+                                        [](const OutputLayout& o) { return o.primary; }));
+}
+
 int xrandr(const std::string& arguments) { return std::system(("xrandr " + arguments).c_str()); }
 
 bool hasDummyHeads(const XcbConnection& x) {
@@ -140,6 +145,38 @@ TEST_F(RandrLayoutTest, ALayoutChangeByAnotherClientMovesTheExtensionDisplay) {
   core_->quit();
   expectPlace("DUMMY2", {3840, 0, 1920, 1080});
   EXPECT_EQ(place(kExtension).width, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The layout as found is heard once, before the first change; a later start
+// that finds it puts the outputs back and takes the extension display away, as
+// after a run that ended without its exit.
+TEST_F(RandrLayoutTest, TheLayoutAsFoundIsHeardFirstAndCanBePutBack) {
+  std::vector<DisplayLayout> heard;
+  core_->displays.setBeforeFirstChange([&](const DisplayLayout& found) { heard.push_back(found); });
+  const DisplayLayout atStart = core_->displays.layout();
+  ASSERT_EQ(atStart.outputs.size(), 3u);
+  EXPECT_TRUE(atStart.monitors.empty());
+  EXPECT_EQ(primaryCount(atStart), 1);
+
+  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeMain, 800, 600), kOk);
+  session().disp_mode = 1;
+  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeMain, 800, 600), kOk);
+  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeExtension, 800, 600), kOk);
+  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeMain, 800, 600), kOk);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], atStart);
+
+  RandrDisplays nextStart;
+  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeExtension, 800, 600), kOk);
+  ASSERT_EQ(xrandr("--output DUMMY0 --primary"), 0);
+  ASSERT_TRUE(nextStart.restoreLayout(heard[0]));
+  EXPECT_EQ(activeMonitors(x_), before_);
+  EXPECT_EQ(rootSize(x_), (RootSize{5120, 1200}));
+  EXPECT_EQ(nextStart.layout(), atStart);
 }
 
 }  // namespace
