@@ -170,9 +170,12 @@ TEST_F(RandrLayoutTest, TheLayoutAsFoundIsHeardFirstAndCanBePutBack) {
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], atStart);
 
+  // Left so: the primary at the panel's size, the extension display still there.
+  ASSERT_EQ(xrandr("--output DUMMY0 --primary --setmonitor " + std::string(kExtension) +
+                   " 800/0x600/0+4000+0 none"),
+            0);
+  expectPlace("DUMMY1", {1920, 0, 800, 600});
   RandrDisplays nextStart;
-  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeExtension, 800, 600), kOk);
-  ASSERT_EQ(xrandr("--output DUMMY0 --primary"), 0);
   ASSERT_TRUE(nextStart.restoreLayout(heard[0]));
   EXPECT_EQ(activeMonitors(x_), before_);
   EXPECT_EQ(rootSize(x_), (RootSize{5120, 1200}));
