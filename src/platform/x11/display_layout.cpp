@@ -1,5 +1,7 @@
 #include "platform/x11/display_layout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int64_t kFixedOne = 1 << 16;
@@ -16,6 +18,17 @@ bool isPanelSize(LayoutSize size) {
 LayoutSize desktopSize(LayoutSize mode, std::uint16_t rotation) {
   if (rotation & (kRotate90 | kRotate270)) return {mode.height, mode.width};
   return mode;
+}
+
+std::vector<OfferedSize> offeredSizes(const std::vector<OfferedSize>& modes, std::uint16_t rotation) {
+  std::vector<OfferedSize> offered;
+  for (const OfferedSize& m : modes) offered.push_back({desktopSize(m.size, rotation), m.hz});
+  for (LayoutSize panel : kPanelSizes) {
+    const bool listed = std::any_of(offered.begin(), offered.end(),
+                                    [&](const OfferedSize& o) { return o.size == panel; });
+    if (!listed) offered.push_back({panel, kMadeModeHz});
+  }
+  return offered;
 }
 
 std::vector<LayoutRect> keepNeighbours(const std::vector<LayoutRect>& others, LayoutRect before,

@@ -75,6 +75,19 @@ inline constexpr std::uint16_t kRotate270 = 8;
 // swaps the sides. It is its own inverse: the mode for a desktop size.
 LayoutSize desktopSize(LayoutSize mode, std::uint16_t rotation);
 
+// A size an output offers, at this rate.
+struct OfferedSize {
+  LayoutSize size;
+  std::uint32_t hz = 0;
+  friend bool operator==(const OfferedSize&, const OfferedSize&) = default;
+};
+
+// What an output with these modes (their own sizes) offers the desktop under
+// `rotation`: each mode in the desktop's orientation, so that it compares with
+// the output's current size, then each panel size it lacks, to be made when
+// asked for.
+std::vector<OfferedSize> offeredSizes(const std::vector<OfferedSize>& modes, std::uint16_t rotation);
+
 // Where the rectangles that lay wholly right of (or below) `before` go when it
 // becomes `after`: they keep their distance from its right (bottom) edge.
 // Others stay.

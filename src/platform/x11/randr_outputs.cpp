@@ -87,18 +87,13 @@ std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
     d.name = o.name;
     d.primary = o.primary;
     std::uint32_t frequency = 0;
-    // Sizes as the desktop shows them, so that they compare with the current one.
+    std::vector<OfferedSize> modes;
     for (const Mode& m : o.modes) {
-      d.modes.push_back(modeOf(bitsPerPixel_, desktopSize(m.size, o.rotation), m.frequency));
+      modes.push_back({m.size, m.frequency});
       if (m.id == o.modeId) frequency = m.frequency;
     }
-    // The panel's sizes are made when asked for.
-    for (LayoutSize size : kPanelSizes) {
-      const bool listed = std::any_of(d.modes.begin(), d.modes.end(), [&](const DisplayMode& m) {
-        return m.pelsWidth == static_cast<std::uint32_t>(size.width) &&
-               m.pelsHeight == static_cast<std::uint32_t>(size.height);
-      });
-      if (!listed) d.modes.push_back(modeOf(bitsPerPixel_, size, kMadeModeHz));
+    for (const OfferedSize& offered : offeredSizes(modes, o.rotation)) {
+      d.modes.push_back(modeOf(bitsPerPixel_, offered.size, offered.hz));
     }
     d.current.attached = o.crtc != 0;
     d.current.mode = modeOf(bitsPerPixel_, {}, 0);

@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
+
+void PrintTo(const LayoutSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+void PrintTo(const OfferedSize& s, std::ostream* os) { *os << s.size.width << "x" << s.size.height << "@" << s.hz; }
+void PrintTo(const LayoutRect& r, std::ostream* os) {
+  *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
 
 namespace {
 
@@ -32,6 +40,20 @@ TEST(DisplayLayoutTest, SizesCompareInTheDesktopsOrientation) {
     EXPECT_EQ(desktopSize(c.mode, c.rotation), c.desktop) << c.why;
     EXPECT_EQ(desktopSize(c.desktop, c.rotation), c.mode) << c.why << ": and back";
   }
+}
+
+// A primary turned a quarter (a portrait monitor), as RandR reports it: its
+// CRTC 1080 x 1920 on the desktop, its modes in their own 1920 x 1080.
+TEST(DisplayLayoutTest, ATurnedPrimaryOffersItsCurrentSizeAndThePanelsInTheDesktopsOrientation) {
+  const std::vector<OfferedSize> modes{{{1920, 1080}, 60}, {{1280, 1024}, 75}, {{600, 800}, 60}};
+  const std::vector<OfferedSize> offered = offeredSizes(modes, kRotate90);
+  const std::vector<OfferedSize> want{{{1080, 1920}, 60}, {{1024, 1280}, 75}, {{800, 600}, 60},
+                                      {{600, 800}, 60},   {{1600, 1200}, 60}, {{1200, 1600}, 60}};
+  EXPECT_EQ(offered, want);
+  // The start-up size, read off the CRTC, is one the primary can be given back.
+  const auto current = std::find(offered.begin(), offered.end(), OfferedSize{{1080, 1920}, 60});
+  EXPECT_NE(current, offered.end());
+  EXPECT_EQ(offeredSizes(modes, kRotateNone)[0], (OfferedSize{{1920, 1080}, 60}));
 }
 
 struct NeighbourCase {
