@@ -120,6 +120,7 @@ DisplayChangeResult RandrDisplays::changeDevice(std::string_view device, const D
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
   std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
   Device* d = find(devices, device);
   if (!d) return kDisplayChangeBadParam;
   return change(devices, *d, mode, flags);
@@ -129,6 +130,7 @@ DisplayChangeResult RandrDisplays::changePrimary(const DisplayMode& mode) {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
   std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
   for (Device& d : devices) {
     if (d.primary) return change(devices, d, mode, 0);
   }
@@ -139,6 +141,7 @@ DisplayChangeResult RandrDisplays::applyStored() {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
   std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
   DisplayChangeResult result = kDisplayChangeSuccessful;
   for (Device& d : devices) {
     const DisplayChangeResult r = apply(devices, d, stored(d), false);
@@ -173,6 +176,14 @@ void RandrDisplays::followLayout() {
   if (!ok()) return;
   std::lock_guard lock(mutex_);
   std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
+  Device* ext = find(devices, kExtensionName);
+  if (ext && ext->current.attached) apply(devices, *ext, ext->current, false);
+  releaseUnused();
+  remember(readDevices());
+}
+
+void RandrDisplays::adoptOthersChanges(const std::vector<Device>& devices) {
   for (const Device& d : devices) {
     if (d.extension) continue;
     const auto known = known_.find(d.name);
@@ -181,12 +192,9 @@ void RandrDisplays::followLayout() {
     if (same) continue;
     // Another client's setting: the global apply keeps it, and its scaling is no longer ours.
     stored_[d.name] = d.current;
+    known_[d.name] = d.current;
     scaled_.erase(d.name);
   }
-  Device* ext = find(devices, kExtensionName);
-  if (ext && ext->current.attached) apply(devices, *ext, ext->current, false);
-  releaseUnused();
-  remember(readDevices());
 }
 
 DisplayChangeResult RandrDisplays::change(std::vector<Device>& devices, Device& dev,

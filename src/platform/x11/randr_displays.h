@@ -115,6 +115,9 @@ class RandrDisplays : public DisplaySettings {
   void arrangeAround(std::vector<Device>& devices, const Device& dev, const Settings& before) const;
   // Puts every device whose place differs from `was` at its new place.
   DisplayChangeResult placeMoved(const std::vector<Device>& devices, const std::vector<Device>& was);
+  // Outputs that differ from what this class last saw or set were changed by
+  // another client: their settings become the stored ones.
+  void adoptOthersChanges(const std::vector<Device>& devices);
   // Remembers what the devices are now, to tell another client's changes from ours.
   void remember(const std::vector<Device>& devices);
   void beforeChange();

@@ -147,6 +147,20 @@ TEST_F(RandrLayoutTest, ALayoutChangeByAnotherClientMovesTheExtensionDisplay) {
   EXPECT_EQ(place(kExtension).width, 0);
 }
 
+// The global apply of a switch never undoes another client's setting, even
+// before the notices of it were read.
+TEST_F(RandrLayoutTest, AnotherClientsSettingOutlivesTheGlobalApply) {
+  session().disp_mode = 1;
+  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeExtension, 800, 600), kOk);
+  ASSERT_EQ(xrandr("--output DUMMY2 --mode 1920x1080"), 0);
+  ASSERT_EQ(OV_ChangeScreenMode(kScreenModeMain, 1600, 1200), kOk);
+  expectPlace("DUMMY1", {1920, 0, 1600, 1200});
+  expectPlace("DUMMY2", {3520, 0, 1920, 1080});
+  core_->quit();
+  expectPlace("DUMMY1", {1920, 0, 1920, 1200});
+  expectPlace("DUMMY2", {3840, 0, 1920, 1080});
+}
+
 }  // namespace
 
 namespace {
