@@ -288,19 +288,18 @@ void RandrDisplays::arrangeAround(std::vector<Device>& devices, const Device& de
   }
 }
 
-DisplayChangeResult RandrDisplays::placeMoved(const std::vector<Device>& devices,
-                                              const std::vector<Device>& was) {
-  DisplayChangeResult result = kDisplayChangeSuccessful;
+void RandrDisplays::placeMoved(const std::vector<Device>& devices, const std::vector<Device>& was) {
   for (std::size_t i = 0; i < devices.size() && i < was.size(); ++i) {
     const Device& d = devices[i];
     const Device& old = was[i];
     if (!d.current.attached || !old.current.attached || samePlace(d.current.mode, old.current.mode))
       continue;
-    const DisplayChangeResult r =
-        d.extension ? placeExtension(d.current) : placeOutput(d.name, d.current);
-    if (result == kDisplayChangeSuccessful) result = r;
+    if (d.extension) {
+      placeExtension(d.current);
+    } else {
+      placeOutput(d.name, d.current);
+    }
   }
-  return result;
 }
 
 void RandrDisplays::remember(const std::vector<Device>& devices) {

@@ -113,8 +113,9 @@ class RandrDisplays : public DisplaySettings {
   // The outputs right of or below `dev` follow its change from `before`; the
   // extension display goes right of the rightmost output.
   void arrangeAround(std::vector<Device>& devices, const Device& dev, const Settings& before) const;
-  // Puts every device whose place differs from `was` at its new place.
-  DisplayChangeResult placeMoved(const std::vector<Device>& devices, const std::vector<Device>& was);
+  // Puts every device whose place differs from `was` at its new place, as
+  // far as it goes.
+  void placeMoved(const std::vector<Device>& devices, const std::vector<Device>& was);
   // Outputs that differ from what this class last saw or set were changed by
   // another client: their settings become the stored ones.
   void adoptOthersChanges(const std::vector<Device>& devices);
