@@ -48,6 +48,8 @@ bool QtWindowSystem::addTrayIcon(const TrayIcon& icon) {
 
 bool QtWindowSystem::deleteTrayIcon(const TrayIcon& icon) { return trayIcons_.erase({icon.owner, icon.id}) == 1; }
 
+bool QtWindowSystem::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 void QtWindowSystem::trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) {
   QMenu popup;
   for (const MenuItem& item : menu) {

@@ -41,6 +41,7 @@ class QtWindowSystem : public WindowSystem {
   void endDialog(WindowHandle window, int result) override;
   DialogControl* control(WindowHandle window, int id) override;
   void showWindow(WindowHandle window, bool show) override;
+  void minimiseWindow(WindowHandle window) override;
   void setCaption(WindowHandle window, const std::string& caption) override;
   void setWindowIcon(WindowHandle window, int iconResource) override;
   void setForegroundWindow(WindowHandle window) override;
@@ -75,11 +76,25 @@ class QtWindowSystem : public WindowSystem {
   // same and appears when a host starts.
   bool addTrayIcon(const TrayIcon& icon) override;
   bool deleteTrayIcon(const TrayIcon& icon) override;
+  // A tray host is there: the session's status-notifier watcher, or an
+  // XEmbed tray (the owner of the screen's tray selection).
+  bool trayAvailable() override;
   void trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) override;
   void cursorPosition(int& x, int& y) override;
 
   // X11 has no pointer-location ring: always false, and nothing is changed.
   bool setMouseSonar(bool on) override;
+
+  // Calls `handler` on the UI loop for each request from `source`, which
+  // outlives this.
+  void onRequest(RequestSource& source, RequestSource::Handler handler);
+  // Ends the program as the session's end does (kMsgEndSession to every
+  // window), once the menus, boxes and dialogs open over the main window are
+  // closed, each as its close box closes it; the request is made once.
+  void endSession();
+  // Brings the program's own top-level windows to the front, restored from
+  // the taskbar, with the dialog or box open over them.
+  void presentWindows();
 
  private:
   struct HotKey {
@@ -107,6 +122,9 @@ class QtWindowSystem : public WindowSystem {
   HookHandle watched(HookHandle hook);
   // Desktop pixels to Qt's coordinates.
   static QPoint logicalPoint(int x, int y);
+  // Closes the menu, box or dialog on top, if one is open, and tries again
+  // later; ends the session once none is, or once the attempts are used up.
+  void endSessionWhenUnblocked(int attemptsLeft);
 
   RawInput& input_;
   DeviceMonitor& devices_;
@@ -122,4 +140,5 @@ class QtWindowSystem : public WindowSystem {
   std::map<std::pair<WindowHandle, std::uint32_t>, std::unique_ptr<QSystemTrayIcon>> trayIcons_;
   std::map<int, QIcon> icons_;
   std::map<EventSource*, std::unique_ptr<QSocketNotifier>> notifiers_;
+  bool endingSession_ = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "displaycfg/display_devices.h"
 #include "install/driver_installer.h"
@@ -33,7 +34,8 @@ bool sameSettings(const DisplayMode& a, const DisplayMode& b) {
 
 }  // namespace
 
-RandrDisplays::RandrDisplays(const char* displayName) : x_(displayName) {
+RandrDisplays::RandrDisplays(const char* displayName, std::string layoutRecord)
+    : x_(displayName), record_(std::move(layoutRecord)) {
   if (!x_.ok()) {
     error_ = x_.error();
     return;
@@ -59,6 +61,7 @@ RandrDisplays::~RandrDisplays() {
   std::vector<Device> devices = readDevices();
   Device* ext = find(devices, kExtensionName);
   if (ext && ext->current.attached) apply(devices, *ext, Settings{}, false);
+  record_.remove(x_);
 }
 
 RandrDisplays::Device* RandrDisplays::find(std::vector<Device>& devices, std::string_view name) const {
@@ -183,6 +186,9 @@ DisplayChangeResult RandrDisplays::apply(std::vector<Device>& devices, Device& d
   const bool same = dev.current.attached == s.attached &&
                     (!s.attached || sameSettings(dev.current.mode, s.mode));
   if (same && !force) return kDisplayChangeSuccessful;
+  // A kill or a crash from here on leaves the layout changed: the next start
+  // brings back what the record holds.
+  record_.saveOnce(x_, kExtensionName);
   const Settings before = dev.current;
   dev.current = s;
   if (!fitScreen(devices, true)) {

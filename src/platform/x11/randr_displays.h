@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/displays.h"
+#include "platform/x11/layout_record.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -16,14 +17,16 @@
 // follow the platform's flags: kChangeUpdateRegistry stores a setting (for
 // this run), kChangeNoReset leaves it for applyStored(), a zero size detaches.
 // A real output is resized and moved, never detached: the host program only
-// detaches the extension display. Safe to call from several threads.
+// detaches the extension display. Before its first change of the layout it
+// keeps a record of the layout it found (at `layoutRecord`, a path; none when
+// empty), which goes when it ends. Safe to call from several threads.
 class RandrDisplays : public DisplaySettings {
  public:
   // The extension display's device name, also its RandR monitor's name.
   static constexpr const char* kExtensionName = "KELVARO-1";
 
-  explicit RandrDisplays(const char* displayName = nullptr);
-  // Takes the extension display away if it is still there.
+  explicit RandrDisplays(const char* displayName = nullptr, std::string layoutRecord = {});
+  // Takes the extension display away if it is still there, and the record.
   ~RandrDisplays() override;
 
   // False when the X display or its RandR 1.5 cannot be had; error() says why.
@@ -91,4 +94,5 @@ class RandrDisplays : public DisplaySettings {
   std::uint32_t bitsPerPixel_ = 32;
   std::mutex mutex_;
   std::map<std::string, Settings> stored_;
+  LayoutRecord record_;
 };

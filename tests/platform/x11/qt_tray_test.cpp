@@ -100,6 +100,7 @@ class QtTrayTest : public ::testing::Test {
 };
 
 TEST_F(QtTrayTest, WithoutTrayHostTheIconIsNotShown) {
+  EXPECT_FALSE(windows.trayAvailable());
   EXPECT_FALSE(windows.addTrayIcon(icon()));
   EXPECT_FALSE(windows.addTrayIcon(icon()));  // kept for a host to come
   EXPECT_TRUE(windows.deleteTrayIcon(icon()));
@@ -109,7 +110,7 @@ TEST_F(QtTrayTest, WithoutTrayHostTheIconIsNotShown) {
 // Docked at the host, clicked by the user, docked again at a new host.
 TEST_F(QtTrayTest, IconDocksAtTheHostAndItsClicksReachTheOwner) {
   auto host = std::make_unique<TrayHost>();
-  ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+  ASSERT_TRUE(waitFor([this] { return windows.trayAvailable(); }));
   ASSERT_TRUE(windows.addTrayIcon(icon()));
   EXPECT_FALSE(windows.addTrayIcon(icon()));
   ASSERT_TRUE(waitFor([&] { return host->docked().size() == 1; }));
