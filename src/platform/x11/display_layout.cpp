@@ -220,9 +220,9 @@ bool parseLayout(std::string_view text, DisplayLayout& out, std::string& error) 
 
 std::string describeLayout(const DisplayLayout& layout) {
   std::string out = "screen " + std::to_string(layout.width) + "x" + std::to_string(layout.height);
-  out += ", primary " + (layout.primary.empty() ? std::string("none") : layout.primary);
+  out += "; primary " + (layout.primary.empty() ? std::string("none") : layout.primary);
   for (const LayoutOutput& o : layout.outputs) {
-    out += ", " + o.name + " ";
+    out += "; output " + o.name + " ";
     if (!o.on) {
       out += "off";
       continue;

@@ -58,8 +58,8 @@ TEST(DisplayLayoutTest, ReadsBackWhatItWrote) {
 
 TEST(DisplayLayoutTest, DescribesTheScreenThePrimaryAndEachOutput) {
   EXPECT_EQ(describeLayout(twoOutputs()),
-            "screen 3840x1200, primary HDMI-1, eDP-1 1920x1080+0+120, "
-            "HDMI-1 1920x1200+1920+0 rotation 2 transformed, DP-2 off");
+            "screen 3840x1200; primary HDMI-1; output eDP-1 1920x1080+0+120; "
+            "output HDMI-1 1920x1200+1920+0 rotation 2 transformed; output DP-2 off");
 }
 
 struct Refused {

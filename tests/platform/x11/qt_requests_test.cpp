@@ -59,7 +59,19 @@ TEST_P(EndRequestTest, ClosesWhatIsOpenOverTheWindowThenEndsTheSessionOnce) {
   ASSERT_TRUE(exitSignals.ok());
   windows.onRequest(exitSignals, [&] { windows.endSession(); });
   QTimer::singleShot(0, [] { raise(SIGTERM); });
+  // Left open, it would hold the test: it is closed, and the test fails.
+  bool leftOpen = false;
+  QTimer rescue;
+  rescue.setSingleShot(true);
+  QObject::connect(&rescue, &QTimer::timeout, [&] {
+    QWidget* top = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+    if (!top) return;
+    leftOpen = true;
+    top->close();
+  });
+  rescue.start(5000);
   GetParam().open(*this, window);
+  EXPECT_FALSE(leftOpen) << GetParam().what;
   EXPECT_EQ(procedure.count(kMsgEndSession), 0) << GetParam().what;
   ASSERT_TRUE(waitFor([&] { return procedure.count(kMsgEndSession) == 1; })) << GetParam().what;
   windows.endSession();
