@@ -246,6 +246,10 @@ void QtDialog::closeEvent(QCloseEvent* event) {
 
 void QtDialog::mouseMoveEvent(QMouseEvent*) { send(kMsgMouseMove, 0, 0); }
 
+void QtDialog::contextMenuEvent(QContextMenuEvent*) {
+  if (contextMenu_) contextMenu_();
+}
+
 void QtDialog::accept() { command(kIdOk, kBnClicked); }
 
 void QtDialog::reject() { command(kIdCancel, kBnClicked); }

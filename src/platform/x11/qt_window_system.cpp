@@ -66,6 +66,7 @@ QtDialog* QtWindowSystem::create(const DialogTemplate& dialog, WindowHandle owne
   const WindowHandle handle = window->handle();
   windows_[handle] = window;
   QObject::connect(window, &QObject::destroyed, &context_, [this, handle] { forget(handle); });
+  window->setContextMenuHandler([this, handle] { openTrayMenuFrom(handle); });
   return window;
 }
 

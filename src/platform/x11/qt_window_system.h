@@ -73,7 +73,8 @@ class QtWindowSystem : public WindowSystem {
                                                 const InterfaceClass& interfaceClass) override;
 
   // False when no tray host shows the icon yet; the icon is kept all the
-  // same and appears when a host starts.
+  // same and appears when a host starts. Until then a right click in the
+  // owner's window is a right click on the icon, which opens its menu.
   bool addTrayIcon(const TrayIcon& icon) override;
   bool deleteTrayIcon(const TrayIcon& icon) override;
   // A tray host is there: the session's status-notifier watcher, or an
@@ -101,6 +102,10 @@ class QtWindowSystem : public WindowSystem {
     std::uint32_t modifiers = 0;
     std::uint32_t virtualKey = 0;
   };
+  struct ShownTrayIcon {
+    TrayIcon record;
+    std::unique_ptr<QSystemTrayIcon> icon;
+  };
   struct Notification {
     WindowHandle window = 0;
     InterfaceClass interfaceClass;
@@ -122,6 +127,10 @@ class QtWindowSystem : public WindowSystem {
   HookHandle watched(HookHandle hook);
   // Desktop pixels to Qt's coordinates.
   static QPoint logicalPoint(int x, int y);
+  // The icon's owner hears of a mouse message from its loop.
+  void postTrayMessage(const TrayIcon& icon, MessageId mouse);
+  // A right click in the window where no tray shows its icons.
+  void openTrayMenuFrom(WindowHandle window);
   // Closes the menu, box or dialog on top, if one is open, and tries again
   // later; ends the session once none is, or once the attempts are used up.
   void endSessionWhenUnblocked(int attemptsLeft);
@@ -137,7 +146,7 @@ class QtWindowSystem : public WindowSystem {
   std::map<std::pair<WindowHandle, int>, HotKey> hotKeys_;
   HookChain hooks_{1, 1};
   std::vector<Notification> notifications_;
-  std::map<std::pair<WindowHandle, std::uint32_t>, std::unique_ptr<QSystemTrayIcon>> trayIcons_;
+  std::map<std::pair<WindowHandle, std::uint32_t>, ShownTrayIcon> trayIcons_;
   std::map<int, QIcon> icons_;
   std::map<EventSource*, std::unique_ptr<QSocketNotifier>> notifiers_;
   bool endingSession_ = false;
