@@ -8,7 +8,7 @@
 // be stopped. One object at a time; the signals' earlier handling comes back
 // when it goes.
 
-#include <csignal>
+#include <signal.h>
 
 #include "platform/x11/desktop_events.h"
 

@@ -3,7 +3,7 @@
 #include <xcb/randr.h>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <map>
 
 #include "platform/x11/randr_monitors.h"

@@ -81,6 +81,7 @@ SingleInstance::~SingleInstance() {
 
 bool SingleInstance::becomeFirst() {
   error_.clear();
+  if (listener_ >= 0) return true;
   if (lock_ < 0) {
     lock_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock_ < 0) {
