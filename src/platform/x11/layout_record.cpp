@@ -51,12 +51,13 @@ bool setServerToken(const XcbConnection& x, const std::string& token) {
   return !error;
 }
 
+// Waits for the server: a connection closed at once after it may leave the
+// request undone.
 void clearServerToken(const XcbConnection& x) {
   xcb_connection_t* c = x.get();
   const xcb_atom_t atom = tokenAtom(c, false);
   if (atom == XCB_ATOM_NONE) return;
-  xcb_delete_property(c, x.root(), atom);
-  xcb_flush(c);
+  XcbReply<xcb_generic_error_t>(xcb_request_check(c, xcb_delete_property_checked(c, x.root(), atom)));
 }
 
 std::string newToken() {
