@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/x11/display_key.h"
-#include "platform/x11/display_layout.h"
+#include "platform/x11/layout_snapshot.h"
 #include "platform/x11/own_files.h"
 #include "platform/x11/randr_layout.h"
 #include "platform/x11/xcb_reply.h"
@@ -82,11 +82,11 @@ std::string layoutRecordPath(const std::string& directory, const char* displayNa
 
 bool LayoutRecord::saveOnce(const XcbConnection& x, const std::string& monitor) {
   if (saved_ || path_.empty()) return true;
-  DisplayLayout layout;
+  LayoutSnapshot layout;
   if (!readLayout(x, monitor, layout)) return false;
   layout.token = newToken();
   if (layout.token.empty() || makeDirectories(parentOf(path_)) != 0) return false;
-  if (replaceOwnFile(path_, formatLayout(layout)) != 0) return false;
+  if (replaceOwnFile(path_, formatSnapshot(layout)) != 0) return false;
   if (!setServerToken(x, layout.token)) {
     removeOwnFile(path_);
     return false;
@@ -109,22 +109,22 @@ std::string RestoreLeftLayout(const XcbConnection& x, const std::string& path) {
     if (e == ENOENT) return std::string();
     return "the layout record " + path + " cannot be read (" + std::strerror(e) + "), left as it is";
   }
-  DisplayLayout layout;
+  LayoutSnapshot layout;
   std::string error;
-  if (!parseLayout(text, layout, error)) {
+  if (!parseSnapshot(text, layout, error)) {
     removeOwnFile(path);
     return "the layout record " + path + " is damaged (" + error + "), removed";
   }
   if (serverToken(x) != layout.token) {
     removeOwnFile(path);
     return "the layout record " + path + " is of an earlier X session, removed without restoring " +
-           describeLayout(layout);
+           describeSnapshot(layout);
   }
   const std::vector<std::string> failures = restoreLayout(x, layout);
   removeOwnFile(path);
   clearServerToken(x);
   std::string said = "a run that did not end left the display layout changed; restored the layout it found: " +
-                     describeLayout(layout);
+                     describeSnapshot(layout);
   for (std::size_t i = 0; i < failures.size(); ++i) said += (i == 0 ? "; but " : ", ") + failures[i];
   return said;
 }

@@ -150,7 +150,7 @@ bool setScreenSize(const XcbConnection& x, int width, int height) {
 
 // The mode for a recorded output: the same one where the server still has
 // it, else one of the output's of the same name and size, else of the size.
-std::uint32_t modeFor(const Resources& r, const OutputInfo& now, const LayoutOutput& o) {
+std::uint32_t modeFor(const Resources& r, const OutputInfo& now, const SnapshotOutput& o) {
   const ModeInfo* same = findMode(r, o.mode);
   if (same && same->width == o.width && same->height == o.height && contains(now.modes, o.mode)) return o.mode;
   std::uint32_t sized = 0;
@@ -165,7 +165,7 @@ std::uint32_t modeFor(const Resources& r, const OutputInfo& now, const LayoutOut
 
 // The CRTC to show a recorded output again: the one it has, else the one it
 // had while that shows nothing else.
-std::uint32_t crtcFor(const Resources& r, const OutputInfo& now, const LayoutOutput& o) {
+std::uint32_t crtcFor(const Resources& r, const OutputInfo& now, const SnapshotOutput& o) {
   if (now.crtc != 0) return now.crtc;
   const auto it = r.crtcs.find(o.crtc);
   return it != r.crtcs.end() && it->second.outputs.empty() ? o.crtc : 0;
@@ -173,13 +173,13 @@ std::uint32_t crtcFor(const Resources& r, const OutputInfo& now, const LayoutOut
 
 class Restore {
  public:
-  Restore(const XcbConnection& x, const DisplayLayout& layout) : x_(x), c_(x.get()), layout_(layout) {}
+  Restore(const XcbConnection& x, const LayoutSnapshot& layout) : x_(x), c_(x.get()), layout_(layout) {}
 
   std::vector<std::string> run() {
     removeMonitor();
     if (!readResources(x_, now_)) return {"RandR does not answer"};
     if (!growScreen()) failures_.push_back("the screen cannot hold the recorded layout");
-    for (const LayoutOutput& o : layout_.outputs) {
+    for (const SnapshotOutput& o : layout_.outputs) {
       if (o.on) placeOutput(o);
     }
     restorePrimary();
@@ -207,7 +207,7 @@ class Restore {
     return setScreenSize(x_, width, height);
   }
 
-  void placeOutput(const LayoutOutput& o) {
+  void placeOutput(const SnapshotOutput& o) {
     const auto found = now_.outputs.find(o.name);
     if (found == now_.outputs.end() || !found->second.connected) {
       failures_.push_back(o.name + " is not connected");
@@ -261,7 +261,7 @@ class Restore {
   // Modes are taken off before they are destroyed: the server keeps a mode
   // that an output still offers.
   void removeAddedModes() {
-    for (const LayoutOutput& o : layout_.outputs) {
+    for (const SnapshotOutput& o : layout_.outputs) {
       const auto it = now_.outputs.find(o.name);
       if (it == now_.outputs.end()) continue;
       for (const std::uint32_t mode : it->second.modes) {
@@ -294,14 +294,14 @@ class Restore {
 
   const XcbConnection& x_;
   xcb_connection_t* c_;
-  const DisplayLayout& layout_;
+  const LayoutSnapshot& layout_;
   Resources now_;
   std::vector<std::string> failures_;
 };
 
 }  // namespace
 
-bool readLayout(const XcbConnection& x, const std::string& monitor, DisplayLayout& out) {
+bool readLayout(const XcbConnection& x, const std::string& monitor, LayoutSnapshot& out) {
   Resources r;
   if (!readResources(x, r)) return false;
   out = {};
@@ -312,7 +312,7 @@ bool readLayout(const XcbConnection& x, const std::string& monitor, DisplayLayou
   for (const ModeInfo& m : r.modes) out.modes.push_back(m.id);
   for (const auto& [name, now] : r.outputs) {
     if (!now.connected && now.crtc == 0) continue;
-    LayoutOutput o;
+    SnapshotOutput o;
     o.name = name;
     o.offers = now.modes;
     const auto crtc = r.crtcs.find(now.crtc);
@@ -334,6 +334,6 @@ bool readLayout(const XcbConnection& x, const std::string& monitor, DisplayLayou
   return true;
 }
 
-std::vector<std::string> restoreLayout(const XcbConnection& x, const DisplayLayout& layout) {
+std::vector<std::string> restoreLayout(const XcbConnection& x, const LayoutSnapshot& layout) {
   return Restore(x, layout).run();
 }

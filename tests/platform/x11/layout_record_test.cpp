@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/x11/display_layout.h"
+#include "platform/x11/layout_snapshot.h"
 #include "platform/x11/randr_displays.h"
 #include "platform/x11/randr_layout.h"
 #include "platform/x11/randr_monitors.h"
@@ -48,8 +48,8 @@ class LayoutRecordTest : public testing::Test {
     fs::remove_all(dir_);
   }
 
-  DisplayLayout now() {
-    DisplayLayout layout;
+  LayoutSnapshot now() {
+    LayoutSnapshot layout;
     EXPECT_TRUE(readLayout(x_, kMonitor, layout));
     return layout;
   }
@@ -88,7 +88,7 @@ class LayoutRecordTest : public testing::Test {
   }
 
   XcbConnection x_;
-  DisplayLayout found_;
+  LayoutSnapshot found_;
   fs::path dir_;
   std::string path_;
 };
@@ -115,7 +115,7 @@ TEST_F(LayoutRecordTest, AStartAfterAKillBringsBackTheLayoutFound) {
 
   // Killed: the record stays, and the next start finds it.
   const std::string said = RestoreLeftLayout(x_, path_);
-  EXPECT_THAT(said, HasSubstr("restored the layout it found: " + describeLayout(found_)));
+  EXPECT_THAT(said, HasSubstr("restored the layout it found: " + describeSnapshot(found_)));
   EXPECT_THAT(said, ::testing::Not(HasSubstr("but"))) << said;
   EXPECT_EQ(now(), found_) << "size, place, modes offered, primary";
   EXPECT_FALSE(monitorShown());
@@ -138,9 +138,9 @@ TEST_F(LayoutRecordTest, TheDisplaysRecordBeforeTheirFirstChangeAndDropTheRecord
     mirror.pelsWidth = 800;
     mirror.pelsHeight = 600;
     ASSERT_EQ(displays.changePrimary(mirror), kDisplayChangeSuccessful);
-    DisplayLayout recorded;
+    LayoutSnapshot recorded;
     std::string error;
-    ASSERT_TRUE(parseLayout(readText(path_), recorded, error)) << error;
+    ASSERT_TRUE(parseSnapshot(readText(path_), recorded, error)) << error;
     EXPECT_FALSE(recorded.token.empty());
     EXPECT_TRUE(tokenOnServer());
     recorded.token.clear();
@@ -153,14 +153,14 @@ TEST_F(LayoutRecordTest, TheDisplaysRecordBeforeTheirFirstChangeAndDropTheRecord
 }
 
 TEST_F(LayoutRecordTest, ARecordOfAnEarlierServerIsDroppedUnrestored) {
-  DisplayLayout old = found_;
+  LayoutSnapshot old = found_;
   old.token = "of-an-earlier-server";
   old.width = 800;
   old.height = 600;
-  std::ofstream(path_) << formatLayout(old);
+  std::ofstream(path_) << formatSnapshot(old);
   EXPECT_EQ(RestoreLeftLayout(x_, path_), "the layout record " + path_ +
                                               " is of an earlier X session, removed without restoring " +
-                                              describeLayout(old));
+                                              describeSnapshot(old));
   EXPECT_EQ(now(), found_);
   EXPECT_FALSE(fs::exists(path_));
 }
@@ -173,9 +173,9 @@ TEST_F(LayoutRecordTest, ADamagedRecordIsRemovedWithTheReason) {
 
 TEST_F(LayoutRecordTest, ALinkInTheRecordsPlaceIsNeitherFollowedNorReplaced) {
   const fs::path elsewhere = dir_ / "elsewhere";
-  DisplayLayout other = found_;
+  LayoutSnapshot other = found_;
   other.token = "someone-elses";
-  const std::string theirs = formatLayout(other);
+  const std::string theirs = formatSnapshot(other);
   std::ofstream(elsewhere) << theirs;
   fs::create_symlink(elsewhere, path_);
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-struct LayoutOutput {
+struct SnapshotOutput {
   // 16.16 fixed point, row by row: the identity.
   static constexpr std::array<std::int32_t, 9> kIdentity{65536, 0, 0, 0, 65536, 0, 0, 0, 65536};
 
@@ -30,10 +30,10 @@ struct LayoutOutput {
   std::string filter;
   std::vector<std::uint32_t> offers;  // the modes of the output
 
-  friend bool operator==(const LayoutOutput&, const LayoutOutput&) = default;
+  friend bool operator==(const SnapshotOutput&, const SnapshotOutput&) = default;
 };
 
-struct DisplayLayout {
+struct LayoutSnapshot {
   // Ties the record to the X server it was made on.
   std::string token;
   int width = 0;  // the screen's
@@ -41,13 +41,13 @@ struct DisplayLayout {
   std::string primary;  // empty: no primary output
   std::string monitor;  // the monitor the program adds
   std::vector<std::uint32_t> modes;  // every mode the server knew
-  std::vector<LayoutOutput> outputs;
+  std::vector<SnapshotOutput> outputs;
 
-  friend bool operator==(const DisplayLayout&, const DisplayLayout&) = default;
+  friend bool operator==(const LayoutSnapshot&, const LayoutSnapshot&) = default;
 };
 
-std::string formatLayout(const DisplayLayout& layout);
-// False, with `error` saying where, when `text` is not a layout formatLayout wrote.
-bool parseLayout(std::string_view text, DisplayLayout& out, std::string& error);
+std::string formatSnapshot(const LayoutSnapshot& layout);
+// False, with `error` saying where, when `text` is not a layout formatSnapshot wrote.
+bool parseSnapshot(std::string_view text, LayoutSnapshot& out, std::string& error);
 // One line for the log: the screen, the primary and each output's place.
-std::string describeLayout(const DisplayLayout& layout);
+std::string describeSnapshot(const LayoutSnapshot& layout);

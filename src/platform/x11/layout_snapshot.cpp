@@ -1,4 +1,4 @@
-#include "platform/x11/display_layout.h"
+#include "platform/x11/layout_snapshot.h"
 
 #include <charconv>
 #include <cstdio>
@@ -81,7 +81,7 @@ bool fixedNumbers(std::string_view text, std::size_t count, std::vector<T>& out)
 
 class Parser {
  public:
-  Parser(DisplayLayout& out, std::string& error) : out_(out), error_(error) {}
+  Parser(LayoutSnapshot& out, std::string& error) : out_(out), error_(error) {}
 
   bool line(std::size_t number, std::string_view key, std::string_view value) {
     number_ = number;
@@ -92,7 +92,7 @@ class Parser {
     if (key == "modes") return numbers(value, out_.modes, kMaxModes) || fail("modes");
     if (key == "output") return output(value);
     if (out_.outputs.empty()) return fail("a value before the first output");
-    LayoutOutput& o = out_.outputs.back();
+    SnapshotOutput& o = out_.outputs.back();
     if (key == "on") return on(value, o);
     if (key == "mode-name") return unescaped(value, o.modeName) || fail("mode-name");
     if (key == "transform") return transform(value, o);
@@ -128,13 +128,13 @@ class Parser {
 
   bool output(std::string_view value) {
     if (out_.outputs.size() == kMaxOutputs) return fail("too many outputs");
-    LayoutOutput o;
+    SnapshotOutput o;
     if (!unescaped(value, o.name) || o.name.empty()) return fail("output");
     out_.outputs.push_back(std::move(o));
     return true;
   }
 
-  bool on(std::string_view value, LayoutOutput& o) {
+  bool on(std::string_view value, SnapshotOutput& o) {
     std::vector<std::int64_t> v;
     if (!fixedNumbers(value, 7, v)) return fail("on");
     constexpr std::int64_t kMaxId = std::numeric_limits<std::uint32_t>::max();
@@ -155,28 +155,28 @@ class Parser {
     return true;
   }
 
-  bool transform(std::string_view value, LayoutOutput& o) {
+  bool transform(std::string_view value, SnapshotOutput& o) {
     std::vector<std::int32_t> v;
     if (!fixedNumbers(value, o.transform.size(), v)) return fail("transform");
     std::copy(v.begin(), v.end(), o.transform.begin());
     return true;
   }
 
-  DisplayLayout& out_;
+  LayoutSnapshot& out_;
   std::string& error_;
   std::size_t number_ = 0;
 };
 
 }  // namespace
 
-std::string formatLayout(const DisplayLayout& layout) {
+std::string formatSnapshot(const LayoutSnapshot& layout) {
   std::string out(kHeader);
   out += "\ntoken " + escaped(layout.token);
   out += "\nscreen " + std::to_string(layout.width) + " " + std::to_string(layout.height);
   out += "\nprimary " + escaped(layout.primary);
   out += "\nmonitor " + escaped(layout.monitor);
   out += "\nmodes " + joined(layout.modes);
-  for (const LayoutOutput& o : layout.outputs) {
+  for (const SnapshotOutput& o : layout.outputs) {
     out += "\noutput " + escaped(o.name);
     if (o.on) {
       out += "\non " + joined(std::vector<std::int64_t>{o.crtc, o.mode, o.width, o.height, o.x, o.y,
@@ -191,7 +191,7 @@ std::string formatLayout(const DisplayLayout& layout) {
   return out;
 }
 
-bool parseLayout(std::string_view text, DisplayLayout& out, std::string& error) {
+bool parseSnapshot(std::string_view text, LayoutSnapshot& out, std::string& error) {
   out = {};
   if (text.substr(0, kHeader.size()) != kHeader ||
       (text.size() > kHeader.size() && text[kHeader.size()] != '\n')) {
@@ -218,10 +218,10 @@ bool parseLayout(std::string_view text, DisplayLayout& out, std::string& error) 
   return parser.complete();
 }
 
-std::string describeLayout(const DisplayLayout& layout) {
+std::string describeSnapshot(const LayoutSnapshot& layout) {
   std::string out = "screen " + std::to_string(layout.width) + "x" + std::to_string(layout.height);
   out += "; primary " + (layout.primary.empty() ? std::string("none") : layout.primary);
-  for (const LayoutOutput& o : layout.outputs) {
+  for (const SnapshotOutput& o : layout.outputs) {
     out += "; output " + o.name + " ";
     if (!o.on) {
       out += "off";
@@ -230,7 +230,7 @@ std::string describeLayout(const DisplayLayout& layout) {
     out += std::to_string(o.width) + "x" + std::to_string(o.height) + "+" + std::to_string(o.x) + "+" +
            std::to_string(o.y);
     if (o.rotation != 1) out += " rotation " + std::to_string(o.rotation);
-    if (o.transform != LayoutOutput::kIdentity) out += " transformed";
+    if (o.transform != SnapshotOutput::kIdentity) out += " transformed";
   }
   return out;
 }

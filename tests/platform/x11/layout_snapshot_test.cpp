@@ -1,21 +1,21 @@
 // The layout record's text: written and read back as it was, and refused
-// where it is not what formatLayout writes.
+// where it is not what formatSnapshot writes.
 
-#include "platform/x11/display_layout.h"
+#include "platform/x11/layout_snapshot.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-DisplayLayout twoOutputs() {
-  DisplayLayout l;
+LayoutSnapshot twoOutputs() {
+  LayoutSnapshot l;
   l.token = "0123456789abcdef";
   l.width = 3840;
   l.height = 1200;
   l.primary = "HDMI-1";
   l.monitor = "KELVARO-1";
   l.modes = {71, 72, 0x1a5};
-  LayoutOutput laptop;
+  SnapshotOutput laptop;
   laptop.name = "eDP-1";
   laptop.on = true;
   laptop.crtc = 63;
@@ -26,7 +26,7 @@ DisplayLayout twoOutputs() {
   laptop.x = 0;
   laptop.y = 120;
   laptop.offers = {72};
-  LayoutOutput monitor;
+  SnapshotOutput monitor;
   monitor.name = "HDMI-1";
   monitor.on = true;
   monitor.crtc = 64;
@@ -40,24 +40,24 @@ DisplayLayout twoOutputs() {
   monitor.transform = {98304, 0, 0, 0, 98304, 0, 0, 0, 65536};
   monitor.filter = "bilinear";
   monitor.offers = {71, 0x1a5};
-  LayoutOutput off;
+  SnapshotOutput off;
   off.name = "DP-2";
   l.outputs = {laptop, monitor, off};
   return l;
 }
 
-TEST(DisplayLayoutTest, ReadsBackWhatItWrote) {
-  const DisplayLayout written = twoOutputs();
-  const std::string text = formatLayout(written);
+TEST(LayoutSnapshotTest, ReadsBackWhatItWrote) {
+  const LayoutSnapshot written = twoOutputs();
+  const std::string text = formatSnapshot(written);
   EXPECT_EQ(text.find("%odd\nname"), std::string::npos) << "a line end in a name is escaped";
-  DisplayLayout read;
+  LayoutSnapshot read;
   std::string error;
-  ASSERT_TRUE(parseLayout(text, read, error)) << error << "\n" << text;
+  ASSERT_TRUE(parseSnapshot(text, read, error)) << error << "\n" << text;
   EXPECT_EQ(read, written);
 }
 
-TEST(DisplayLayoutTest, DescribesTheScreenThePrimaryAndEachOutput) {
-  EXPECT_EQ(describeLayout(twoOutputs()),
+TEST(LayoutSnapshotTest, DescribesTheScreenThePrimaryAndEachOutput) {
+  EXPECT_EQ(describeSnapshot(twoOutputs()),
             "screen 3840x1200; primary HDMI-1; output eDP-1 1920x1080+0+120; "
             "output HDMI-1 1920x1200+1920+0 rotation 2 transformed; output DP-2 off");
 }
@@ -69,8 +69,8 @@ struct Refused {
   const char* error;
 };
 
-TEST(DisplayLayoutTest, RefusesWhatItDidNotWrite) {
-  const std::string good = formatLayout(twoOutputs());
+TEST(LayoutSnapshotTest, RefusesWhatItDidNotWrite) {
+  const std::string good = formatSnapshot(twoOutputs());
   const Refused cases[] = {
       {"another file", "kelvaro display layout 1", "kelvaro display layout 2", "line 1: not a layout record"},
       {"no token", "token 0123456789abcdef\n", "", "no token"},
@@ -88,14 +88,14 @@ TEST(DisplayLayoutTest, RefusesWhatItDidNotWrite) {
     const std::size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.why;
     text.replace(at, c.from.size(), c.to);
-    DisplayLayout read;
+    LayoutSnapshot read;
     std::string error;
-    EXPECT_FALSE(parseLayout(text, read, error)) << c.why;
+    EXPECT_FALSE(parseSnapshot(text, read, error)) << c.why;
     EXPECT_EQ(error, c.error) << c.why;
   }
-  DisplayLayout read;
+  LayoutSnapshot read;
   std::string error;
-  EXPECT_FALSE(parseLayout("on 63 72 1920 1080 0 0 1\n", read, error));
+  EXPECT_FALSE(parseSnapshot("on 63 72 1920 1080 0 0 1\n", read, error));
 }
 
 }  // namespace
