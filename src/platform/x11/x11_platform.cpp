@@ -18,20 +18,9 @@
 #include "platform/x11/xi2_raw_input.h"
 #include "platform/x11/xtest_synthetic_input.h"
 
-namespace {
-
-std::unique_ptr<FileSystem> programFiles() {
-  std::string module = RealFiles().modulePath();
-  const std::string directory = module.substr(0, module.rfind('/'));
-  return std::make_unique<UserStateFiles>(std::move(module), userStateDirectory(),
-                                          directoryWritable(directory));
-}
-
-}  // namespace
-
 X11Platform::X11Platform()
     : clock_(std::make_unique<RealClock>()),
-      files_(programFiles()),
+      files_(programFilesFor(RealFiles().modulePath(), KELVARO_DATA_FROM_BIN)),
       system_(std::make_unique<KernelSystemInfo>()),
       images_(std::make_unique<PngDecoder>()),
       registry_(std::make_unique<FileRegistry>(userConfigDirectory())),

@@ -95,6 +95,45 @@ TEST_F(UserStateFilesTest, AWritableProgramDirectoryAndOtherPlacesAreUsedAsTheyA
   EXPECT_FALSE(fs::exists(root_ / "state"));
 }
 
+// Installed: the program's folder is the system's (root may write there, and
+// it holds nothing of ours but the program), the pictures are in the data folder.
+TEST_F(UserStateFilesTest, AnInstalledProgramWritesOnlyToTheStateDirectory) {
+  fs::create_directories(root_ / "share/kelvaro");
+  put(root_ / "share/kelvaro/Close.png", "packaged picture");
+  UserStateFiles f = UserStateFiles::installed(program("kelvaro"), (root_ / "state/kelvaro").string(),
+                                               (root_ / "share/kelvaro").string());
+  ASSERT_TRUE(write(f, program("Veldspan.log"), "log"));
+  EXPECT_EQ(slurp(state("Veldspan.log")), "log");
+  EXPECT_FALSE(fs::exists(program("Veldspan.log"))) << "the program's folder is writable here";
+  EXPECT_EQ(read(f, program("Close.png")), "packaged picture");
+  EXPECT_EQ(read(f, program("Start.png")), "(none)") << "not from beside the program";
+  EXPECT_FALSE(f.remove(program("Close.png")));
+  EXPECT_TRUE(fs::exists(root_ / "share/kelvaro/Close.png"));
+
+  UserStateFiles homeless = UserStateFiles::installed(program("kelvaro"), "",
+                                                      (root_ / "share/kelvaro").string());
+  EXPECT_FALSE(write(homeless, program("installFlag"), ""));
+  EXPECT_FALSE(fs::exists(program("installFlag")));
+  EXPECT_EQ(read(homeless, program("Close.png")), "packaged picture");
+}
+
+TEST_F(UserStateFilesTest, TheDataFolderBesideTheProgramsMarksItInstalled) {
+  setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+  const auto beside = programFilesFor(program("kelvaro"), "../share/kelvaro");
+  fs::create_directories(root_ / "share/kelvaro");
+  put(root_ / "share/kelvaro/Start.png", "packaged picture");
+  const auto installed = programFilesFor(program("kelvaro"), "../share/kelvaro");
+  unsetenv("XDG_STATE_HOME");
+
+  ASSERT_TRUE(write(*beside, program("saveParamFile"), "beside"));
+  EXPECT_EQ(slurp(program("saveParamFile")), "beside");
+  EXPECT_EQ(read(*beside, program("Start.png")), "shipped picture");
+  ASSERT_TRUE(write(*installed, program("saveParamFile"), "kept"));
+  EXPECT_EQ(slurp(state("saveParamFile")), "kept");
+  EXPECT_EQ(read(*installed, program("Start.png")), "packaged picture");
+  EXPECT_EQ(installed->modulePath(), program("kelvaro"));
+}
+
 TEST(UserStateDirectoryTest, FollowsXdgStateHomeWhenAbsoluteElseHome) {
   struct Case {
     const char* xdg;
