@@ -52,7 +52,7 @@ std::string UserStateFiles::stateFile(const std::string& path) const {
   return stateDir_.empty() ? std::string() : stateDir_ + path.substr(programDir_.size());
 }
 
-std::string UserStateFiles::forReading(const std::string& path) const {
+std::string UserStateFiles::readPath(const std::string& path) const {
   if (!kept(path)) return path;
   const std::string mine = stateFile(path);
   if (!mine.empty() && posixfiles::exists(mine)) return mine;
@@ -66,14 +66,14 @@ std::string UserStateFiles::forWriting(const std::string& path) const {
 }
 
 std::FILE* UserStateFiles::open(const std::string& path, const char* mode) {
-  const std::string target = writes(mode) ? forWriting(path) : forReading(path);
+  const std::string target = writes(mode) ? forWriting(path) : readPath(path);
   if (target.empty()) return nullptr;
   return posixfiles::open(target, mode);
 }
 
 bool UserStateFiles::rename(const std::string& from, const std::string& to) {
   const std::string target = forWriting(to);
-  return !target.empty() && posixfiles::renameNoReplace(forReading(from), target);
+  return !target.empty() && posixfiles::renameNoReplace(readPath(from), target);
 }
 
 // Never a shipped file when the state directory stands in for the program's:
@@ -84,7 +84,7 @@ bool UserStateFiles::remove(const std::string& path) {
   return !mine.empty() && posixfiles::remove(mine);
 }
 
-bool UserStateFiles::exists(const std::string& path) { return posixfiles::exists(forReading(path)); }
+bool UserStateFiles::exists(const std::string& path) { return posixfiles::exists(readPath(path)); }
 
 std::string userStateDirectory() {
   const std::string base = xdgBaseDirectory("XDG_STATE_HOME", ".local/state");
@@ -95,8 +95,8 @@ bool directoryWritable(const std::string& directory) {
   return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
-std::unique_ptr<FileSystem> programFilesFor(const std::string& modulePath,
-                                            const std::string& dataFromProgramDir) {
+std::unique_ptr<UserStateFiles> programFilesFor(const std::string& modulePath,
+                                                const std::string& dataFromProgramDir) {
   const std::string directory = parentOf(modulePath);
   char data[PATH_MAX];
   struct stat st {};

@@ -30,6 +30,10 @@ class UserStateFiles : public FileSystem {
   bool remove(const std::string& path) override;
   bool exists(const std::string& path) override;
 
+  // The file that reading `path` takes: the state directory's, the shipped
+  // one, or `path` itself.
+  std::string readPath(const std::string& path) const;
+
  private:
   UserStateFiles(std::string modulePath, std::string stateDirectory, std::string shippedDirectory,
                  bool redirect);
@@ -38,7 +42,6 @@ class UserStateFiles : public FileSystem {
   bool kept(const std::string& path) const;
   // The state directory's file of this name; empty when there is no state directory.
   std::string stateFile(const std::string& path) const;
-  std::string forReading(const std::string& path) const;
   // Makes the state directory; empty when it cannot be made.
   std::string forWriting(const std::string& path) const;
 
@@ -52,8 +55,8 @@ class UserStateFiles : public FileSystem {
 // The files of the program at `modulePath`: installed when the data
 // directory `dataFromProgramDir` (relative to the program's directory, as
 // the install rules place it) is there, else beside the program.
-std::unique_ptr<FileSystem> programFilesFor(const std::string& modulePath,
-                                            const std::string& dataFromProgramDir);
+std::unique_ptr<UserStateFiles> programFilesFor(const std::string& modulePath,
+                                                const std::string& dataFromProgramDir);
 
 // $XDG_STATE_HOME/kelvaro, else ~/.local/state/kelvaro; empty without a home.
 std::string userStateDirectory();

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/x11/desktop_events.h"
+#include "platform/x11/user_state_files.h"
 
 // The real platform on a Linux X11 desktop: the screen, displays and input of
 // the X server, windows through Qt (a QApplication must exist first), udev and
@@ -26,7 +27,7 @@ class X11Platform {
  private:
   std::string error_;
   std::unique_ptr<Clock> clock_;
-  std::unique_ptr<FileSystem> files_;
+  std::unique_ptr<UserStateFiles> files_;
   std::unique_ptr<SystemInfo> system_;
   std::unique_ptr<ImageDecoder> images_;
   std::unique_ptr<DisplaySettings> displays_;

@@ -8,6 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "platform/posix/png_decoder.h"
+#include "platform/x11/program_file_images.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -132,6 +135,32 @@ TEST_F(UserStateFilesTest, TheDataFolderBesideTheProgramsMarksItInstalled) {
   EXPECT_EQ(slurp(state("saveParamFile")), "kept");
   EXPECT_EQ(read(*installed, program("Start.png")), "packaged picture");
   EXPECT_EQ(installed->modulePath(), program("kelvaro"));
+}
+
+// The decoder opens paths as they are: the pictures named beside the program
+// must come from where its files are read.
+TEST_F(UserStateFilesTest, PicturesAreDecodedFromWhereTheProgramsFilesAre) {
+  const fs::path assets = KELVARO_SOURCE_DIR "/assets";
+  fs::create_directories(root_ / "share/kelvaro");
+  fs::copy_file(assets / "Start.png", root_ / "share/kelvaro/Start.png");
+  UserStateFiles f = UserStateFiles::installed(program("kelvaro"), (root_ / "state/kelvaro").string(),
+                                               (root_ / "share/kelvaro").string());
+  ProgramFileImages images(f);
+  PngDecoder png;
+  Picture packaged, expected;
+  ASSERT_TRUE(images.decodePng(program("Start.png"), packaged, 800, 600));
+  ASSERT_TRUE(png.decodePng((assets / "Start.png").string(), expected, 800, 600));
+  EXPECT_EQ(packaged.bgr, expected.bgr);
+
+  fs::create_directories(root_ / "state/kelvaro");
+  fs::copy_file(assets / "Close.png", state("Start.png"));
+  Picture own;
+  ASSERT_TRUE(images.decodePng(program("Start.png"), own, 800, 600));
+  ASSERT_TRUE(png.decodePng((assets / "Close.png").string(), expected, 800, 600));
+  EXPECT_EQ(own.bgr, expected.bgr) << "the user's own start picture takes the packaged one's place";
+  int width = 0, height = 0;
+  EXPECT_TRUE(images.readPngSize(program("Start.png"), width, height));
+  EXPECT_FALSE(images.readPngSize(program("Missing.png"), width, height));
 }
 
 TEST(UserStateDirectoryTest, FollowsXdgStateHomeWhenAbsoluteElseHome) {
