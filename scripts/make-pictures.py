@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the panel's default start and close pictures, the demo desktops, and
-the Windows program's icon and install-dialog background.
+"""Draws the panel's default start and close pictures, the demo desktops, the
+Windows program's icon and install-dialog background, and the same icon as
+PNG pictures at the sizes of the desktop's icon themes.
 
 Plain Python, no imaging library: shapes are drawn into RGB rows and written
 as PNG with zlib. Run from the repository root; writes into assets/.
@@ -10,7 +11,7 @@ import struct
 import zlib
 
 
-def png(path, width, height, pixel):
+def png(path, width, height, pixel, alpha=False):
     rows = bytearray()
     for y in range(height):
         rows.append(0)
@@ -21,7 +22,8 @@ def png(path, width, height, pixel):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        colour_type = 6 if alpha else 2
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
         f.write(chunk(b"IEND", b""))
 
@@ -144,4 +146,6 @@ png("assets/Close.png", 800, 600, close)
 png("assets/desktop-a.png", 800, 600, desktop(0))
 png("assets/desktop-b.png", 800, 600, desktop(1))
 ico("assets/kelvaro.ico", (16, 24, 32, 48), icon)
+for n in (16, 24, 32, 48, 64, 128, 256):
+    png(f"assets/icons/kelvaro-{n}.png", n, n, lambda x, y: icon(x / n, y / n), alpha=True)
 bmp("assets/install-background.bmp", 480, 280, install_background)

@@ -1,6 +1,6 @@
 // kelvaro: the host program on a Linux X11 desktop. The application object
-// runs the main window; when it returns, the program ends. The one option,
-// --install-udev-rule, is run as root once to give the user the panel.
+// runs the main window; when it returns, the program ends. Of the options,
+// --install-udev-rule is run as root once to give the user the panel.
 //
 // Before the window: one copy per user and display (a second start shows the
 // first one's window instead); the display layout that a killed run left is
@@ -46,6 +46,23 @@ constexpr int kEndingCopyMs = 10000;
 constexpr int kLogRetryMs = 100;
 constexpr int kLogAttempts = 100;
 
+// printf format: %s is the rule's path.
+constexpr const char* kUsage =
+    "usage: kelvaro [--install-udev-rule | --version | --help]\n"
+    "\n"
+    "Shows the X11 desktop on the Kelvaro e-ink panel. It lives in the tray;\n"
+    "the tray icon's menu chooses the mode and ends the program.\n"
+    "\n"
+    "  --install-udev-rule  as root, once: let the user at the seat open the\n"
+    "                       panel (writes %s,\n"
+    "                       unless the installed package provides the rule)\n"
+    "  --version            print the version and exit\n"
+    "  --help               print this help and exit\n"
+    "\n"
+    "Installed, it reads Start.png and Close.png from its data folder and keeps\n"
+    "its settings, log and installation marker in $XDG_STATE_HOME/kelvaro\n"
+    "(~/.local/state/kelvaro). See kelvaro(1).\n";
+
 int installUdevRule() {
   const UdevRuleOutcome out = InstallUdevRule("", ::geteuid() == 0, reloadUdevRules);
   std::fprintf(out.ok ? stdout : stderr, "%s\n", out.message.c_str());
@@ -64,11 +81,11 @@ int cannotStart(const std::string& reason, UserInterface* ui) {
 // Without a display only the log's own ports are there.
 int cannotStartWithoutDisplay(const std::string& reason) {
   RealClock clock;
-  UserStateFiles files = programStateFiles();
+  const std::unique_ptr<UserStateFiles> files = programFiles();
   KernelSystemInfo system;
   Platform ports;
   ports.clock = &clock;
-  ports.files = &files;
+  ports.files = files.get();
   ports.system = &system;
   installPlatform(&ports);
   const int status = cannotStart(reason, nullptr);
@@ -100,9 +117,16 @@ Copy oneCopy(SingleInstance& instance) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], kInstallUdevRule) == 0) return installUdevRule();
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("kelvaro " KELVARO_VERSION);
+    return 0;
+  }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(kUsage, kUdevRulePath);
+    return 0;
+  }
   if (argc > 1) {
-    std::fprintf(stderr, "kelvaro: unknown option %s (the one option is %s, as root)\n", argv[1],
-                 kInstallUdevRule);
+    std::fprintf(stderr, "kelvaro: unknown option %s (see kelvaro --help)\n", argv[1]);
     return 2;
   }
   // Qt ends the process without a word it can be asked for when no display

@@ -227,6 +227,18 @@ TEST_F(PanelctlTest, StatusAndStoredPictures) {
   EXPECT_THAT(panelctl("--help").out, HasSubstr("store-close PICTURE"));
 }
 
+// Asked what it is, it answers without looking for a panel.
+TEST_F(PanelctlTest, HelpAndVersionNeedNoPanel) {
+  const Outcome version = panelctl("--version", "PANELSIM_DEVICES=0");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "panelctl " KELVARO_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  const Outcome help = panelctl("--help", "PANELSIM_DEVICES=0");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, HasSubstr("panelctl --help | --version"));
+  EXPECT_EQ(transcript().size(), 0u);
+}
+
 // A slideshow over a flaky cable: the failed picture and the unreadable one
 // are reported, the others shown, and the panel ends with the last picture
 // whole, though the failed upload had left part of its picture on the panel.

@@ -29,6 +29,10 @@ int run(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (options.version) {
+    std::puts("panelctl " KELVARO_VERSION);
+    return 0;
+  }
 #ifdef _WIN32
   Win32Platform platform;
   ConsoleUi console;  // a command-line tool reports on standard error

@@ -5,6 +5,7 @@
 
 const char* const kUsage =
     "usage: panelctl COMMAND [ARGS]\n"
+    "       panelctl --help | --version\n"
     "\n"
     "Commands:\n"
     "  convert PICTURE --conv NAME --out FRAME.bin [--thresholds T]\n"
@@ -58,6 +59,10 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       out.help = true;
+      return true;
+    }
+    if (arg == "--version") {
+      out.version = true;
       return true;
     }
     const bool takesValue = arg == "--conv" || arg == "--out" || arg == "--thresholds";

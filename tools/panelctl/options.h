@@ -14,6 +14,7 @@ struct Options {
   std::string out;
   std::optional<std::array<std::uint8_t, 6>> thresholds;
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv; on failure returns false with a message naming the problem.

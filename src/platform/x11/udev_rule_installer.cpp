@@ -43,7 +43,27 @@ bool createWith(const std::string& path, const std::string& text) {
 
 UdevRuleOutcome failure(const std::string& text) { return {false, "kelvaro: " + text}; }
 
+bool present(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The package's rule is in place: a rule of ours written earlier is merely
+// no longer needed, another file of that name hides the package's.
+UdevRuleOutcome providedByPackage(const std::string& packaged, const std::string& local) {
+  const std::string provided = "the installed package provides " + packaged;
+  if (!present(local)) return {true, "kelvaro: " + provided + "; there is nothing to write"};
+  if (readAll(local) == udevRuleText()) {
+    return {true, "kelvaro: " + provided + "; " + local +
+                      ", written earlier by kelvaro --install-udev-rule, is no longer needed"};
+  }
+  return failure(local + " is not the rule kelvaro writes and hides the one " + provided +
+                 "; it is left as it is (remove it by hand to use the package's rule)");
+}
+
 }  // namespace
+
+const char* packagedUdevRulePath() { return KELVARO_UDEV_RULES_DIR "/70-kelvaro.rules"; }
 
 std::string udevRuleText() {
   char line[160];
@@ -58,6 +78,8 @@ std::string udevRuleText() {
 
 UdevRuleOutcome InstallUdevRule(const std::string& root, bool asRoot,
                                 const std::function<UdevReload()>& reload) {
+  const std::string packaged = root + packagedUdevRulePath();
+  if (present(packaged)) return providedByPackage(packaged, root + kUdevRulePath);
   if (!asRoot) {
     return failure("--install-udev-rule must run as root, e.g. sudo kelvaro --install-udev-rule");
   }

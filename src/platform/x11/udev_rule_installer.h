@@ -9,6 +9,10 @@
 
 inline constexpr const char* kUdevRulePath = "/etc/udev/rules.d/70-kelvaro.rules";
 
+// The rule as the install rules put it, where udev reads the rules of
+// packages; a file of the same name in /etc/udev/rules.d would hide it.
+const char* packagedUdevRulePath();
+
 // What reloading udev's rules came to.
 enum class UdevReload { Reloaded, NoUdevadm, Failed };
 
@@ -22,7 +26,8 @@ std::string udevRuleText();
 
 // Writes the rule under `root` ("" for the system itself) unless a file is
 // already there: the same rule is left alone, any other file is never
-// replaced. `reload` runs after a new rule is written.
+// replaced. `reload` runs after a new rule is written. Where the installed
+// package provides the rule, nothing is written, root or not.
 UdevRuleOutcome InstallUdevRule(const std::string& root, bool asRoot,
                                 const std::function<UdevReload()>& reload);
 

@@ -1,7 +1,10 @@
 #include "platform/x11/user_state_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -25,52 +28,64 @@ bool writes(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 
 UserStateFiles::UserStateFiles(std::string modulePath, std::string stateDirectory,
                                bool programDirWritable)
+    : UserStateFiles(modulePath, stateDirectory, parentOf(modulePath),
+                     !programDirWritable && !stateDirectory.empty()) {}
+
+UserStateFiles::UserStateFiles(std::string modulePath, std::string stateDirectory,
+                               std::string shippedDirectory, bool redirect)
     : modulePath_(std::move(modulePath)),
       programDir_(parentOf(modulePath_)),
       stateDir_(std::move(stateDirectory)),
-      redirect_(!programDirWritable && !stateDir_.empty()) {}
+      shippedDir_(std::move(shippedDirectory)),
+      redirect_(redirect) {}
 
-std::string UserStateFiles::stateFile(const std::string& path) const {
-  if (!redirect_ || parentOf(path) != programDir_) return std::string();
-  return stateDir_ + path.substr(programDir_.size());
+UserStateFiles UserStateFiles::installed(std::string modulePath, std::string stateDirectory,
+                                         std::string dataDirectory) {
+  return UserStateFiles(std::move(modulePath), std::move(stateDirectory), std::move(dataDirectory),
+                        true);
 }
 
-std::string UserStateFiles::forReading(const std::string& path) const {
+bool UserStateFiles::kept(const std::string& path) const {
+  return redirect_ && parentOf(path) == programDir_;
+}
+
+std::string UserStateFiles::stateFile(const std::string& path) const {
+  return stateDir_.empty() ? std::string() : stateDir_ + path.substr(programDir_.size());
+}
+
+std::string UserStateFiles::readPath(const std::string& path) const {
+  if (!kept(path)) return path;
   const std::string mine = stateFile(path);
-  return !mine.empty() && posixfiles::exists(mine) ? mine : path;
+  if (!mine.empty() && posixfiles::exists(mine)) return mine;
+  return shippedDir_ + path.substr(programDir_.size());
 }
 
 std::string UserStateFiles::forWriting(const std::string& path) const {
+  if (!kept(path)) return path;
   const std::string mine = stateFile(path);
-  if (mine.empty()) return path;
-  return makeDirectories(stateDir_) == 0 ? mine : std::string();
+  return !mine.empty() && makeDirectories(stateDir_) == 0 ? mine : std::string();
 }
 
 std::FILE* UserStateFiles::open(const std::string& path, const char* mode) {
-  const std::string target = writes(mode) ? forWriting(path) : forReading(path);
+  const std::string target = writes(mode) ? forWriting(path) : readPath(path);
   if (target.empty()) return nullptr;
   return posixfiles::open(target, mode);
 }
 
 bool UserStateFiles::rename(const std::string& from, const std::string& to) {
   const std::string target = forWriting(to);
-  return !target.empty() && posixfiles::renameNoReplace(forReading(from), target);
+  return !target.empty() && posixfiles::renameNoReplace(readPath(from), target);
 }
 
-// Never a file beside the program when the state directory stands in for it:
+// Never a shipped file when the state directory stands in for the program's:
 // the program did not make that one.
 bool UserStateFiles::remove(const std::string& path) {
+  if (!kept(path)) return posixfiles::remove(path);
   const std::string mine = stateFile(path);
-  return posixfiles::remove(mine.empty() ? path : mine);
+  return !mine.empty() && posixfiles::remove(mine);
 }
 
-bool UserStateFiles::exists(const std::string& path) { return posixfiles::exists(forReading(path)); }
-
-UserStateFiles programStateFiles() {
-  std::string module = RealFiles().modulePath();
-  const std::string directory = parentOf(module);
-  return UserStateFiles(std::move(module), userStateDirectory(), directoryWritable(directory));
-}
+bool UserStateFiles::exists(const std::string& path) { return posixfiles::exists(readPath(path)); }
 
 std::string userStateDirectory() {
   const std::string base = xdgBaseDirectory("XDG_STATE_HOME", ".local/state");
@@ -79,4 +94,18 @@ std::string userStateDirectory() {
 
 bool directoryWritable(const std::string& directory) {
   return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+std::unique_ptr<UserStateFiles> programFilesFor(const std::string& modulePath,
+                                                const std::string& dataFromProgramDir) {
+  const std::string directory = parentOf(modulePath);
+  char data[PATH_MAX];
+  struct stat st {};
+  if (::realpath((directory + "/" + dataFromProgramDir).c_str(), data) != nullptr &&
+      ::stat(data, &st) == 0 && S_ISDIR(st.st_mode)) {
+    return std::make_unique<UserStateFiles>(
+        UserStateFiles::installed(modulePath, userStateDirectory(), data));
+  }
+  return std::make_unique<UserStateFiles>(modulePath, userStateDirectory(),
+                                          directoryWritable(directory));
 }

@@ -1,14 +1,15 @@
 #include "platform/x11/x11_platform.h"
 
 #include "platform/posix/kernel_system_info.h"
-#include "platform/posix/png_decoder.h"
 #include "platform/posix/posix_threads.h"
 #include "platform/posix/real_clock.h"
+#include "platform/posix/real_files.h"
 #include "platform/x11/file_registry.h"
 #include "platform/x11/layout_record.h"
 #include "platform/x11/logind_power_monitor.h"
 #include "platform/x11/no_driver_setup_services.h"
 #include "platform/x11/own_files.h"
+#include "platform/x11/program_file_images.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/udev_device_monitor.h"
 #include "platform/x11/qt_user_interface.h"
@@ -19,11 +20,15 @@
 #include "platform/x11/xi2_raw_input.h"
 #include "platform/x11/xtest_synthetic_input.h"
 
+std::unique_ptr<UserStateFiles> programFiles() {
+  return programFilesFor(RealFiles().modulePath(), KELVARO_DATA_FROM_BIN);
+}
+
 X11Platform::X11Platform()
     : clock_(std::make_unique<RealClock>()),
-      files_(std::make_unique<UserStateFiles>(programStateFiles())),
+      files_(programFiles()),
       system_(std::make_unique<KernelSystemInfo>()),
-      images_(std::make_unique<PngDecoder>()),
+      images_(std::make_unique<ProgramFileImages>(*files_)),
       setup_(std::make_unique<NoDriverSetupServices>()),
       ui_(std::make_unique<QtUserInterface>(*clock_)),
       input_(std::make_unique<XtestSyntheticInput>()),

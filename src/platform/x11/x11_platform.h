@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/x11/desktop_events.h"
+#include "platform/x11/user_state_files.h"
 
 class QtWindowSystem;
 
@@ -13,6 +14,9 @@ class QtWindowSystem;
 // logind events, settings and the program's files under the user's
 // directories, the record of the display layout it found in the user's state
 // folder. Installs itself for its lifetime.
+// The running program's own files: installed, or beside the executable.
+std::unique_ptr<UserStateFiles> programFiles();
+
 class X11Platform {
  public:
   X11Platform();
@@ -30,7 +34,7 @@ class X11Platform {
  private:
   std::string error_;
   std::unique_ptr<Clock> clock_;
-  std::unique_ptr<FileSystem> files_;
+  std::unique_ptr<UserStateFiles> files_;
   std::unique_ptr<SystemInfo> system_;
   std::unique_ptr<ImageDecoder> images_;
   std::unique_ptr<DisplaySettings> displays_;

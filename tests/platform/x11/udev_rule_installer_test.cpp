@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,21 @@ std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The lines that are not comments.
+std::string ruleLines(const std::string& text) {
+  std::string rules;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (text[start] != '#') rules += text.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return rules;
+}
+
+// The rule file the install rules put in place.
+const fs::path kPackagedRule = KELVARO_SOURCE_DIR "/packaging/linux/70-kelvaro.rules";
 
 // A root directory with /etc/udev/rules.d, and a reload that counts its runs.
 class UdevRuleInstallerTest : public ::testing::Test {
@@ -35,6 +51,11 @@ class UdevRuleInstallerTest : public ::testing::Test {
     });
   }
   fs::path rule() const { return root_.string() + kUdevRulePath; }
+  fs::path packaged() const { return root_.string() + packagedUdevRulePath(); }
+  void installPackage() {
+    fs::create_directories(packaged().parent_path());
+    fs::copy_file(kPackagedRule, packaged());
+  }
 
   fs::path root_;
   int reloads_ = 0;
@@ -87,6 +108,37 @@ TEST_F(UdevRuleInstallerTest, AReloadThatFailsIsReportedAsAFailure) {
   const UdevRuleOutcome out = install();
   EXPECT_FALSE(out.ok);
   EXPECT_TRUE(fs::exists(rule())) << "the rule itself stays";
+}
+
+TEST(UdevRuleFileTest, ThePackagedRuleIsTheRuleKelvaroWrites) {
+  const std::string shipped = ruleLines(slurp(kPackagedRule));
+  EXPECT_EQ(shipped, ruleLines(udevRuleText()));
+  EXPECT_NE(shipped.find("TAG+=\"uaccess\""), std::string::npos) << shipped;
+}
+
+TEST_F(UdevRuleInstallerTest, DefersToTheRuleThePackageProvides) {
+  installPackage();
+  const std::string provided = "kelvaro: the installed package provides " + packaged().string();
+  const UdevRuleOutcome asUser = install(false);
+  EXPECT_TRUE(asUser.ok);
+  EXPECT_EQ(asUser.message, provided + "; there is nothing to write");
+  EXPECT_FALSE(fs::exists(rule()));
+
+  std::ofstream(rule()) << udevRuleText();
+  const UdevRuleOutcome earlier = install();
+  EXPECT_TRUE(earlier.ok);
+  EXPECT_EQ(earlier.message, provided + "; " + rule().string() +
+                                 ", written earlier by kelvaro --install-udev-rule, is no longer needed");
+
+  std::ofstream(rule()) << "# the administrator's own\n";
+  const UdevRuleOutcome hidden = install();
+  EXPECT_FALSE(hidden.ok);
+  EXPECT_EQ(hidden.message, "kelvaro: " + rule().string() +
+                                " is not the rule kelvaro writes and hides the one the installed"
+                                " package provides " + packaged().string() +
+                                "; it is left as it is (remove it by hand to use the package's rule)");
+  EXPECT_EQ(slurp(rule()), "# the administrator's own\n");
+  EXPECT_EQ(reloads_, 0);
 }
 
 // The reload runs udevadm from a fixed place, never from the caller's PATH

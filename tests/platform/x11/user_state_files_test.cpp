@@ -8,6 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "platform/posix/png_decoder.h"
+#include "platform/x11/program_file_images.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -93,6 +96,71 @@ TEST_F(UserStateFilesTest, AWritableProgramDirectoryAndOtherPlacesAreUsedAsTheyA
   ASSERT_TRUE(write(readOnly, elsewhere, "x"));
   EXPECT_EQ(slurp(elsewhere), "x");
   EXPECT_FALSE(fs::exists(root_ / "state"));
+}
+
+// Installed: the program's folder is the system's (root may write there, and
+// it holds nothing of ours but the program), the pictures are in the data folder.
+TEST_F(UserStateFilesTest, AnInstalledProgramWritesOnlyToTheStateDirectory) {
+  fs::create_directories(root_ / "share/kelvaro");
+  put(root_ / "share/kelvaro/Close.png", "packaged picture");
+  UserStateFiles f = UserStateFiles::installed(program("kelvaro"), (root_ / "state/kelvaro").string(),
+                                               (root_ / "share/kelvaro").string());
+  ASSERT_TRUE(write(f, program("Veldspan.log"), "log"));
+  EXPECT_EQ(slurp(state("Veldspan.log")), "log");
+  EXPECT_FALSE(fs::exists(program("Veldspan.log"))) << "the program's folder is writable here";
+  EXPECT_EQ(read(f, program("Close.png")), "packaged picture");
+  EXPECT_EQ(read(f, program("Start.png")), "(none)") << "not from beside the program";
+  EXPECT_FALSE(f.remove(program("Close.png")));
+  EXPECT_TRUE(fs::exists(root_ / "share/kelvaro/Close.png"));
+
+  UserStateFiles homeless = UserStateFiles::installed(program("kelvaro"), "",
+                                                      (root_ / "share/kelvaro").string());
+  EXPECT_FALSE(write(homeless, program("installFlag"), ""));
+  EXPECT_FALSE(fs::exists(program("installFlag")));
+  EXPECT_EQ(read(homeless, program("Close.png")), "packaged picture");
+}
+
+TEST_F(UserStateFilesTest, TheDataFolderBesideTheProgramsMarksItInstalled) {
+  setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+  const auto beside = programFilesFor(program("kelvaro"), "../share/kelvaro");
+  fs::create_directories(root_ / "share/kelvaro");
+  put(root_ / "share/kelvaro/Start.png", "packaged picture");
+  const auto installed = programFilesFor(program("kelvaro"), "../share/kelvaro");
+  unsetenv("XDG_STATE_HOME");
+
+  ASSERT_TRUE(write(*beside, program("saveParamFile"), "beside"));
+  EXPECT_EQ(slurp(program("saveParamFile")), "beside");
+  EXPECT_EQ(read(*beside, program("Start.png")), "shipped picture");
+  ASSERT_TRUE(write(*installed, program("saveParamFile"), "kept"));
+  EXPECT_EQ(slurp(state("saveParamFile")), "kept");
+  EXPECT_EQ(read(*installed, program("Start.png")), "packaged picture");
+  EXPECT_EQ(installed->modulePath(), program("kelvaro"));
+}
+
+// The decoder opens paths as they are: the pictures named beside the program
+// must come from where its files are read.
+TEST_F(UserStateFilesTest, PicturesAreDecodedFromWhereTheProgramsFilesAre) {
+  const fs::path assets = KELVARO_SOURCE_DIR "/assets";
+  fs::create_directories(root_ / "share/kelvaro");
+  fs::copy_file(assets / "Start.png", root_ / "share/kelvaro/Start.png");
+  UserStateFiles f = UserStateFiles::installed(program("kelvaro"), (root_ / "state/kelvaro").string(),
+                                               (root_ / "share/kelvaro").string());
+  ProgramFileImages images(f);
+  PngDecoder png;
+  Picture packaged, expected;
+  ASSERT_TRUE(images.decodePng(program("Start.png"), packaged, 800, 600));
+  ASSERT_TRUE(png.decodePng((assets / "Start.png").string(), expected, 800, 600));
+  EXPECT_EQ(packaged.bgr, expected.bgr);
+
+  fs::create_directories(root_ / "state/kelvaro");
+  fs::copy_file(assets / "Close.png", state("Start.png"));
+  Picture own;
+  ASSERT_TRUE(images.decodePng(program("Start.png"), own, 800, 600));
+  ASSERT_TRUE(png.decodePng((assets / "Close.png").string(), expected, 800, 600));
+  EXPECT_EQ(own.bgr, expected.bgr) << "the user's own start picture takes the packaged one's place";
+  int width = 0, height = 0;
+  EXPECT_TRUE(images.readPngSize(program("Start.png"), width, height));
+  EXPECT_FALSE(images.readPngSize(program("Missing.png"), width, height));
 }
 
 TEST(UserStateDirectoryTest, FollowsXdgStateHomeWhenAbsoluteElseHome) {
