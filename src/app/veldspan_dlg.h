@@ -4,7 +4,7 @@
 // panel's hot-plug and the power messages, the tray icon and its menu, the six
 // mode commands and the ordered exit.
 
-#include "app/dialog_window.h"
+#include "ui/dialog_window.h"
 #include "platform/tray_menu.h"
 #include "settings/advanced_setting_dlg.h"
 

@@ -5,7 +5,7 @@
 // installation marker. Leaving it ends the program's start, unless the
 // installation succeeded and needs no restart.
 
-#include "app/dialog_window.h"
+#include "ui/dialog_window.h"
 
 class OVInstallDlg : public DialogWindow {
  public:

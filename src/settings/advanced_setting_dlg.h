@@ -6,7 +6,7 @@
 // once and only hidden by OK and Cancel, so the controls keep their states;
 // the fit is shown afresh at each showing.
 
-#include "app/dialog_window.h"
+#include "ui/dialog_window.h"
 #include "settings/pointer_tracker.h"
 
 class OVAdvancedSettingDlg : public DialogWindow {

@@ -5,7 +5,7 @@
 // the restore button take effect at once; OK takes the typed values too.
 // Made anew for each showing; closing it is the cancel.
 
-#include "app/dialog_window.h"
+#include "ui/dialog_window.h"
 
 class OVGrayParamSetting : public DialogWindow {
  public:

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/dialog_window.h"
+#include "ui/dialog_window.h"
 #include "displaycfg/display_mode_control.h"
 
 class OVMainScreenMirrorConfigure : public DialogWindow {

@@ -1,4 +1,4 @@
-#include "app/dialog_window.h"
+#include "ui/dialog_window.h"
 
 #include "platform/platform.h"
 
