@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/capture_record.h"
 #include "common/display_mode.h"
 #include "common/handles.h"
 #include "common/os_version.h"
@@ -88,6 +89,7 @@ struct SessionState {
   // was leaves the buffer and the count alone, so the upload can tell that the
   // frame it last made from the buffer still holds.
   std::uint64_t captureGeneration = 0;
+  CaptureRecord lastCapture{};
   std::unique_ptr<std::uint8_t[]> frameBuffer;
   std::unique_ptr<std::uint8_t[]> shadowBuffer;
   // The upload whose frame the shadow holds (0: none; its zeros then match any
