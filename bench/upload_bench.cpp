@@ -28,10 +28,10 @@ void uploadChanged(benchmark::State& state) {
   SimPlatform sim;
   prepareBenchSession();
   openEmulatedPanel();
-  std::uint8_t* capture = session().captureBuffer.get();
   for (auto _ : state) {
     state.PauseTiming();
     // Alternate between the picture and its negative, so every band differs.
+    std::uint8_t* capture = session().captureToWrite();
     for (std::size_t i = 0; i < std::size_t{kWidth} * kHeight * 3; ++i) capture[i] = ~capture[i];
     state.ResumeTiming();
     if (OV_A2_L() != kOk) std::abort();
@@ -45,7 +45,9 @@ void uploadUnchanged(benchmark::State& state) {
   openEmulatedPanel();
   drawDesktopPicture(session().captureBuffer.get(), kWidth, kHeight, kWidth, 0);
   if (OV_A2_L() != kOk) std::abort();
+  // Each round as after a capture that wrote the same picture again.
   for (auto _ : state) {
+    ++session().captureGeneration;
     if (OV_A2_L() != kOk) std::abort();
   }
   OV_CloseDevice();

@@ -41,8 +41,7 @@ ResultCode SendBootupImageFile(int index, const std::string& path) {
     LogError("%s:Cannot find the image file pic(%d).\n", kName, index);
     return kErrImageMissing;
   }
-  renderBottomUp(picture, session().captureBuffer.get());
-  ++session().captureGeneration;
+  renderBottomUp(picture, session().captureToWrite());
   const bool start = index == kStartImage;
   ResultCode r = OV_A5_S_BOOTUP_IMAGE(start ? panel::startImageAddr : panel::closeImageAddr, !start);
   const char* which = start ? "start" : "close";

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "capture/screen_capture.h"
+#include "common/activity_report.h"
 #include "common/session_state.h"
 #include "common/transfer_gate.h"
 #include "device/buffers.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr int kIdleThreshold = 100;
 constexpr std::uint32_t kPausedPollMs = 1000;
 constexpr std::uint32_t kErrorPauseMs = 5000;
+// The rest after an idle pass, as long as an unchanged frame's pause; a report
+// of activity ends it early.
+constexpr std::uint32_t kIdleRestMs = 100;
 constexpr std::uint32_t kWarningTimeoutMs = 4000;
 constexpr const char* kWarningCaption = "警告";
 constexpr const char* kCannotSend = "不能发送图像到Kelvaro!";
@@ -31,10 +35,12 @@ bool panelSize(int dispMode, PanelSize& out) {
   return true;
 }
 
-// How a pass ends: at once, after a pause, or with a warning (which pauses).
+// How a pass ends: at once, after a pause, with a rest that activity ends,
+// or with a warning (which pauses).
 struct PassEnd {
   std::uint32_t pauseMs = 0;
   const char* warning = nullptr;
+  bool rest = false;
 };
 
 // The report is taken with one read-and-clear: a report landing meanwhile
@@ -55,13 +61,15 @@ void countIdlePasses(SessionState& s) {
 
 PassEnd activePass(WindowHandle owner) {
   SessionState& s = session();
+  // A report from here on ends the rest after an idle pass.
+  BeginActivityWatch();
   countIdlePasses(s);
   if (ResultCode r = OV_CheckClientStatus(); r != kOk) {
     LogError("%s:ret(0x%.04x):cannot get kelvaro status.\n", "GetPict", r);
     return {kErrorPauseMs, nullptr};
   }
   if (s.idleState == 1) {
-    if (OV_update(panel::normalAddr, panel::kCodeEndDriving) == kOk) return {};
+    if (OV_update(panel::normalAddr, panel::kCodeEndDriving) == kOk) return {.rest = true};
     LogInfo("%s:stop monitor voltage controller failed.\n", "OV_endeink");
     LogError("%s:call function endeink failed,please check your kelvaro physic connection.\n",
              "GetPict");
@@ -97,6 +105,8 @@ bool TransferPass(WindowHandle owner) {
   // Pauses and warnings come after the pass, so a pauser need not wait them out.
   if (end.warning) {
     ShowTimedWarning(end.warning);
+  } else if (end.rest) {
+    RestUntilActivity(kIdleRestMs);
   } else if (end.pauseMs) {
     platform().clock->sleepMs(end.pauseMs);
   }
@@ -181,8 +191,7 @@ ResultCode SendScreenImage() {
 ResultCode ClearBlurScreen(WindowHandle owner) {
   SessionState& s = session();
   if (s.transferState != kTransferRun || !OV_BuffersReady()) return kOk;
-  std::memset(s.captureBuffer.get(), 0, kCaptureBufferSize);
-  ++s.captureGeneration;
+  std::memset(s.captureToWrite(), 0, kCaptureBufferSize);
   const ResultCode r = SendScreenImage();
   if (r == kOk) return kOk;
   LogError("%s:cannot send to kelvaro,please check your kelvaro physic connection.\n", "GetPict");

@@ -2,6 +2,7 @@
 // the two timers, the hotkey and user input.
 
 #include "app/veldspan_dlg.h"
+#include "common/activity_report.h"
 #include "common/session_state.h"
 #include "platform/platform.h"
 
@@ -16,8 +17,7 @@ void CVeldspanDlg::OnTimer(TimerId id) {
     }
     if (SEND_START) {
       SEND_START = 0;
-      s.activityFlag = 1;
-      s.idleCounter = 0;
+      ReportActivity();
     }
   } else if (id == TIMER_CLEAR_BLUR) {
     // A new interval takes effect from this tick of the old one on.

@@ -22,10 +22,8 @@ inline bool fitsPanel(int w, int h) {
 }
 
 // The whole of `captureBuffer`, to be written; empty before the buffers are
-// allocated. Counts as a write of the buffer.
+// allocated.
 inline std::span<std::uint8_t> captureSpan() {
-  SessionState& s = session();
-  ++s.captureGeneration;
-  std::uint8_t* data = s.captureBuffer.get();
+  std::uint8_t* data = session().captureToWrite();
   return data ? std::span<std::uint8_t>(data, kCaptureBufferSize) : std::span<std::uint8_t>();
 }

@@ -26,6 +26,7 @@ void SessionState::resetAtLoad() {
   shadowBuffer.reset();
   shadowUpload = 0;
   staleBands = 0;
+  shadowInputs = {};
   errorField.reset();
   messageBoxTimeout = nullptr;
   hookWindow = 0;

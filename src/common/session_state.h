@@ -39,6 +39,16 @@ inline constexpr int clearBlurByChange = 4;
 
 inline constexpr std::array<std::uint8_t, 6> kDefaultGrayThresholds = {221, 182, 143, 114, 0, 170};
 
+// What a frame is made from: the write of `captureBuffer` it saw and the
+// conversions' settings. Equal inputs make the same frame.
+struct ConversionInputs {
+  std::uint64_t captureGeneration = 0;
+  std::array<std::uint8_t, 6> grayThresholds{};
+  int screenWidth = 0;
+  int screenHeight = 0;
+  bool operator==(const ConversionInputs&) const = default;
+};
+
 struct SessionState {
   // Display and capture modes.
   std::atomic<int> disp_mode{0};
@@ -89,6 +99,11 @@ struct SessionState {
   // was leaves the buffer and the count alone, so the upload can tell that the
   // frame it last made from the buffer still holds.
   std::uint64_t captureGeneration = 0;
+  // captureBuffer, to be written: every writer takes it here, which counts.
+  std::uint8_t* captureToWrite() {
+    ++captureGeneration;
+    return captureBuffer.get();
+  }
   CaptureRecord lastCapture{};
   std::unique_ptr<std::uint8_t[]> frameBuffer;
   std::unique_ptr<std::uint8_t[]> shadowBuffer;
@@ -97,6 +112,8 @@ struct SessionState {
   // live slot holding something else than the shadow (bit k: band k).
   int shadowUpload = 0;
   unsigned staleBands = 0;
+  // What the shadow's frame was made from.
+  ConversionInputs shadowInputs{};
   std::unique_ptr<std::int16_t[]> errorField;
   std::array<std::uint8_t, kCaptureBufferSize> mainScreenScratch{};
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "common/activity_report.h"
 #include "common/session_state.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -69,10 +70,8 @@ usb_dev_handle* openFirstPanel() {
 }
 
 void activity() {
-  SessionState& s = session();
-  s.idleState = 0;
-  s.activityFlag = 1;
-  s.idleCounter = 0;
+  session().idleState = 0;
+  ReportActivity();
 }
 
 ResultCode toggleA2() {

@@ -44,6 +44,25 @@ std::uint32_t bandAddress(std::uint32_t base, int band) {
   return base + static_cast<std::uint32_t>(band) * panel::kBandStride;
 }
 
+ConversionInputs conversionInputs() {
+  const SessionState& s = session();
+  ConversionInputs in;
+  in.captureGeneration = s.captureGeneration;
+  for (std::size_t i = 0; i < in.grayThresholds.size(); ++i) in.grayThresholds[i] = s.grayThresholds[i];
+  in.screenWidth = s.curScreenWidth;
+  in.screenHeight = s.curScreenHeight;
+  return in;
+}
+
+// Nothing to send: 1-bit members end the panel's driving, and the worker
+// rests a while.
+void unchanged(const Member& m) {
+  if (!m.fourBit && OV_update(panel::normalAddr, panel::kCodeEndDriving) != kOk) {
+    LogInfo("%s:stop monitor voltage controller failed.\n", "OV_endeink");
+  }
+  platform().clock->sleepMs(kUnchangedPauseMs);
+}
+
 // A piece goes out when its bytes differ from the shadow or when the panel may
 // hold something else there: after a failed pass (its pieces may have reached
 // the live slot, its update may have been carried out) or when the shadow holds
@@ -51,6 +70,13 @@ std::uint32_t bandAddress(std::uint32_t base, int band) {
 ResultCode run(const Member& m) {
   SessionState& s = session();
   Clock& clock = *platform().clock;
+  const ConversionInputs inputs = conversionInputs();
+  // The frame the panel shows was made from these very inputs: converting
+  // and comparing again would find every piece unchanged.
+  if (s.shadowUpload == m.id && s.staleBands == 0 && s.shadowInputs == inputs) {
+    unchanged(m);
+    return kOk;
+  }
   m.convert();
   if (s.shadowUpload != 0 && s.shadowUpload != m.id) s.staleBands = kAllBands;
   const std::size_t piece = m.fourBit ? frame::kBandBytes4bpp : frame::kBandBytes1bpp;
@@ -75,10 +101,9 @@ ResultCode run(const Member& m) {
     }
   }
   if (!attempted) {
-    if (!m.fourBit && OV_update(panel::normalAddr, panel::kCodeEndDriving) != kOk) {
-      LogInfo("%s:stop monitor voltage controller failed.\n", "OV_endeink");
-    }
-    clock.sleepMs(kUnchangedPauseMs);
+    s.shadowUpload = m.id;
+    s.shadowInputs = inputs;
+    unchanged(m);
     return kOk;
   }
   if (m.pauses) clock.sleepMs(kPiecePauseMs);
@@ -90,6 +115,7 @@ ResultCode run(const Member& m) {
   }
   std::memcpy(s.shadowBuffer.get(), frameBytes, piece * frame::kBands);
   s.shadowUpload = m.id;
+  s.shadowInputs = inputs;
   s.staleBands = 0;
   return kOk;
 }

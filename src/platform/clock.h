@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/wake_event.h"
+
 struct LocalTime {
   int year = 0;
   int month = 0;  // 1..12
@@ -17,6 +19,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual void sleepMs(std::uint32_t ms) = 0;
+  // Waits until `wake` is given or `ms` have passed; true when it was given.
+  virtual bool waitMs(std::uint32_t ms, WakeEvent& wake) = 0;
   virtual std::uint64_t monotonicMs() = 0;
   virtual LocalTime localTime() = 0;
 };

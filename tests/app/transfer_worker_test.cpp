@@ -8,6 +8,7 @@
 
 #include "app/bootup_image.h"
 #include "app/transfer_worker.h"
+#include "common/activity_report.h"
 #include "common/session_state.h"
 #include "common/transfer_gate.h"
 #include "device/buffers.h"
@@ -59,7 +60,50 @@ TEST_F(TransferWorkerTest, FirstPassLetsTheIdlePanelRest) {
   pass();
   EXPECT_THAT(codes(), ElementsAre(132));
   EXPECT_EQ(session().idleCounter, 1);
-  EXPECT_TRUE(sim.clock.sleeps().empty());
+  EXPECT_THAT(sim.clock.sleeps(), ElementsAre(100u));
+}
+
+// An idle panel gets a status query and the stop command ten times a second,
+// not as fast as the link goes.
+TEST_F(TransferWorkerTest, IdlePassesComeTenASecond) {
+  const std::uint64_t start = sim.clock.monotonicMs();
+  int passes = 0;
+  while (sim.clock.monotonicMs() - start < 1000) {
+    pass();
+    ++passes;
+  }
+  EXPECT_EQ(passes, 10);
+  EXPECT_EQ(codes(), std::vector<int>(10, 132));
+}
+
+// A report ends the rest after an idle pass the moment it arrives, and the
+// pass after it is active.
+TEST_F(TransferWorkerTest, ActivityEndsTheIdleRestAtOnce) {
+  struct Case {
+    const char* name;
+    int reportAtMs;  // into the pass; -1: none
+    std::uint32_t restMs;
+  };
+  const Case cases[] = {
+      {"no report: the whole rest", -1, 100},
+      {"a report during the pass: no rest", 0, 0},
+      {"a report 30 ms into the rest", 30, 30},
+  };
+  SessionState& s = session();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirror800x600();
+    s.idleState = 1;
+    s.idleCounter = 100;
+    if (c.reportAtMs >= 0) sim.clock.schedule(sim.clock.monotonicMs() + c.reportAtMs, ReportActivity);
+    codes();
+    sim.clock.clearSleeps();
+    pass();
+    EXPECT_THAT(codes(), ElementsAre(132));
+    EXPECT_THAT(sim.clock.sleeps(), ElementsAre(c.restMs));
+    pass();
+    EXPECT_EQ(s.idleState, c.reportAtMs >= 0 ? 0 : 1) << "the pass after the rest";
+  }
 }
 
 TEST_F(TransferWorkerTest, HundredQuietPassesMakeThePanelIdleUntilActivity) {
@@ -81,7 +125,7 @@ TEST_F(TransferWorkerTest, HundredQuietPassesMakeThePanelIdleUntilActivity) {
 
   s.activityFlag = 1;
   s.idleCounter = 0;
-  std::memset(s.captureBuffer.get(), 0xFF, 800 * 600 * 3);
+  std::memset(s.captureToWrite(), 0xFF, 800 * 600 * 3);
   pass();
   EXPECT_THAT(codes(), ElementsAre(3, 3, 3, 3, 71));
   EXPECT_EQ(s.idleState, 0);
@@ -210,7 +254,7 @@ TEST_F(TransferWorkerTest, UploadMemberFollowsModeFitAndGrayFamily) {
     SCOPED_TRACE(c.name);
     std::memset(s.shadowBuffer.get(), 0, kFrameBufferSize);  // as allocated: no upload yet
     s.shadowUpload = 0;
-    std::memset(s.captureBuffer.get(), 150, kCaptureBufferSize);
+    std::memset(s.captureToWrite(), 150, kCaptureBufferSize);
     s.disp_mode = c.dispMode;
     s.mainScreenForceMode = c.forceMode;
     s.grayMode = c.grayMode;

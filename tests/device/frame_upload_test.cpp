@@ -2,12 +2,16 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "common/session_state.h"
 #include "device/buffers.h"
 #include "device/device_link.h"
 #include "device/frame_upload.h"
 #include "device/upload_fixture.h"
+#include "imaging/frame_format.h"
 #include "log/log.h"
 #include "panelsim.h"
 
@@ -33,6 +37,46 @@ TEST_F(FrameUploadTest, IdenticalFramesSendNothingButTheStopCommand) {
   ASSERT_EQ(OV_A16_L(), kOk);
   EXPECT_THAT(sim.clock.sleeps(), ElementsAre(100u));
   EXPECT_TRUE(sent().empty());
+}
+
+// The same picture and settings make the same frame: the upload skips the
+// conversion (the frame buffer keeps what was put there) and sends only the
+// stop command. Any other input converts again and sends what changed.
+TEST_F(FrameUploadTest, UnchangedInputsSkipTheConversionAndOthersDoNot) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool converts;
+    std::vector<int> codes;
+  };
+  SessionState& s = session();
+  const std::vector<int> allBands = {1, 1, 1, 1, 101};
+  const Case cases[] = {
+      {"nothing changed", [] {}, false, {132}},
+      {"the picture written again", [&] { fill(1600, 1200, 150); }, true, {132}},
+      {"another picture", [&] { fill(1600, 1200, 0xFF); }, true, allBands},
+      {"a lower black-white point", [&] { s.grayThresholds[5] = 100; }, true, allBands},
+      {"another stretch source", [&] { s.curScreenWidth = 1024; }, true, {132}},
+      {"a failed pass left band 0 stale", [&] { s.staleBands = 1; }, true, {1, 101}},
+      {"another upload's frame in the shadow", [&] { ASSERT_EQ(OV_A16_L(), kOk); }, true, allBands},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < kDefaultGrayThresholds.size(); ++i) {
+      s.grayThresholds[i] = kDefaultGrayThresholds[i];
+    }
+    s.curScreenWidth = 1600;
+    fill(1600, 1200, 150);  // below the black-white point: black
+    ASSERT_EQ(OV_A2_L(), kOk);
+    c.change();
+    sent();
+    std::memset(s.frameBuffer.get(), 0x5A, frame::kBandBytes1bpp);
+    ASSERT_EQ(OV_A2_L(), kOk);
+    std::vector<int> codes;
+    for (const Sent& x : sent()) codes.push_back(x.code);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(s.frameBuffer[0] != 0x5A, c.converts);
+  }
 }
 
 TEST_F(FrameUploadTest, OnlyTheChangedBandGoesOutWithItsPauses) {
@@ -112,6 +156,7 @@ TEST_F(FrameUploadTest, EveryMemberSendsItsPiecesInItsOrderWithItsPauses) {
     for (const int position : {0, 3}) {
       SCOPED_TRACE(position == 0 ? "first piece in the order" : "last piece in the order");
       s.shadowBuffer[std::size_t(c.order[position]) * piece + 7] ^= 0x10;
+      ++s.captureGeneration;  // as after a capture, which converts again
       ASSERT_EQ(c.upload(), kOk);
       const std::vector<std::uint32_t> piecePauses = sim.clock.sleeps();
       expectPieces({c.order[position]});

@@ -25,10 +25,10 @@ class FrameUploadTest : public PanelTest {
  protected:
   // Fills a bottom-up picture of `width` x `height` with one gray.
   void fill(int width, int height, std::uint8_t value) {
-    std::memset(session().captureBuffer.get(), value, std::size_t(width) * height * 3);
+    std::memset(session().captureToWrite(), value, std::size_t(width) * height * 3);
   }
   void setPixel(int width, int x, int row, std::uint8_t value) {
-    std::memset(session().captureBuffer.get() + (std::size_t(row) * width + x) * 3, value, 3);
+    std::memset(session().captureToWrite() + (std::size_t(row) * width + x) * 3, value, 3);
   }
 
   // Commands since the last call, whole; the recorded pauses start afresh.

@@ -28,6 +28,10 @@ class StepClock : public Clock {
     if (!free_) --permits_;
     --sleeping_;
   }
+  bool waitMs(std::uint32_t ms, WakeEvent&) override {
+    sleepMs(ms);
+    return false;
+  }
   std::uint64_t monotonicMs() override { return 0; }
   LocalTime localTime() override { return {}; }
 

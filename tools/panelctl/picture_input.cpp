@@ -16,7 +16,7 @@ std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_st
 // Rows go bottom-up in a buffer `stride` bytes per row whose top row is
 // `topRow`.
 void layBottomUp(const Picture& p, int stride, int topRow) {
-  std::uint8_t* capture = session().captureBuffer.get();
+  std::uint8_t* capture = session().captureToWrite();
   for (int y = 0; y < p.height; ++y) {
     std::memcpy(capture + std::size_t(topRow - y) * stride,
                 p.bgr.data() + std::size_t(y) * p.width * 3, std::size_t(p.width) * 3);

@@ -8,6 +8,8 @@ void RealClock::sleepMs(std::uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool RealClock::waitMs(std::uint32_t ms, WakeEvent& wake) { return wake.waitRealMs(ms); }
+
 std::uint64_t RealClock::monotonicMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

@@ -1,16 +1,52 @@
 #include "platform/sim/sim_clock.h"
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
 void SimClock::sleepMs(std::uint32_t ms) {
   {
     std::lock_guard lock(mutex_);
-    nowMs_ += ms;
     sleeps_.push_back(ms);
   }
+  runFor(ms, [] { return false; });
   // Let other threads run, as a real sleep would.
   std::this_thread::yield();
+}
+
+bool SimClock::waitMs(std::uint32_t ms, WakeEvent& wake) {
+  const std::uint64_t start = monotonicMs();
+  if (!wake.isSet()) runFor(ms, [&wake] { return wake.isSet(); });
+  {
+    std::lock_guard lock(mutex_);
+    sleeps_.push_back(static_cast<std::uint32_t>(nowMs_ - start));
+  }
+  std::this_thread::yield();
+  return wake.isSet();
+}
+
+void SimClock::runFor(std::uint64_t ms, const std::function<bool()>& stop) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t until = nowMs_ + ms;
+  for (;;) {
+    const auto due = actions_.begin();
+    if (due == actions_.end() || due->first > until) {
+      nowMs_ = std::max(nowMs_, until);
+      return;
+    }
+    nowMs_ = std::max(nowMs_, due->first);
+    const std::function<void()> action = std::move(due->second);
+    actions_.erase(due);
+    lock.unlock();
+    action();
+    if (stop()) return;
+    lock.lock();
+  }
+}
+
+void SimClock::schedule(std::uint64_t atMs, std::function<void()> action) {
+  std::lock_guard lock(mutex_);
+  actions_.emplace(atMs, std::move(action));
 }
 
 std::uint64_t SimClock::monotonicMs() {
@@ -18,10 +54,7 @@ std::uint64_t SimClock::monotonicMs() {
   return nowMs_;
 }
 
-void SimClock::advance(std::uint64_t ms) {
-  std::lock_guard lock(mutex_);
-  nowMs_ += ms;
-}
+void SimClock::advance(std::uint64_t ms) { runFor(ms, [] { return false; }); }
 
 void SimClock::setLocalTime(const LocalTime& t) {
   std::lock_guard lock(mutex_);

@@ -4,6 +4,8 @@
 
 void Win32Clock::sleepMs(std::uint32_t ms) { Sleep(ms); }
 
+bool Win32Clock::waitMs(std::uint32_t ms, WakeEvent& wake) { return wake.waitRealMs(ms); }
+
 // The performance counter: monotonic and exact to the millisecond, where the
 // tick counter may lag a whole scheduler tick behind.
 std::uint64_t Win32Clock::monotonicMs() {

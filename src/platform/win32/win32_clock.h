@@ -6,6 +6,7 @@
 class Win32Clock : public Clock {
  public:
   void sleepMs(std::uint32_t ms) override;
+  bool waitMs(std::uint32_t ms, WakeEvent& wake) override;
   std::uint64_t monotonicMs() override;
   LocalTime localTime() override;
 };

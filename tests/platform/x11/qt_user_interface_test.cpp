@@ -21,6 +21,10 @@ namespace {
 class ManualClock : public Clock {
  public:
   void sleepMs(std::uint32_t ms) override { now += ms; }
+  bool waitMs(std::uint32_t ms, WakeEvent&) override {
+    now += ms;
+    return false;
+  }
   std::uint64_t monotonicMs() override { return now; }
   LocalTime localTime() override { return {}; }
   std::atomic<std::uint64_t> now{1000};
