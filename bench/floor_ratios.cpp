@@ -10,6 +10,8 @@
 namespace {
 
 constexpr const char* kFloor = "Floor/CopySource";
+// Benchmarks that measure a share of the wall clock, not work against the floor.
+constexpr const char* kWallClockGroup = "Idle/";
 
 class FloorRatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -19,7 +21,7 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       const bool best = r.run_type == Run::RT_Iteration || r.aggregate_name == "min";
-      if (r.error_occurred || !best) continue;
+      if (r.error_occurred || !best || r.run_name.str().starts_with(kWallClockGroup)) continue;
       const double toSeconds = 1.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
       Best& b = best_.try_emplace(r.run_name.str()).first->second;
       b.cpu = std::min(b.cpu, r.GetAdjustedCPUTime() * toSeconds);

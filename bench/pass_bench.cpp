@@ -52,6 +52,7 @@ std::vector<std::uint32_t> desktopPixels(int width, int height) {
 void workerPass(benchmark::State& state, const PassCase* c) {
   SimPlatform sim;
   prepareBenchSession();
+  panelsim::setTiming(panelsim::Timing::Instant);  // the host's own time, not the panel's
   panelsim::reset();
   const int device = panelsim::plug();
   if (!OV_OpenDevice()) std::abort();

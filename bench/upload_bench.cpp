@@ -19,6 +19,7 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
 
 void openEmulatedPanel() {
+  panelsim::setTiming(panelsim::Timing::Instant);  // the host's own time, not the panel's
   panelsim::reset();
   panelsim::plug();
   if (!OV_OpenDevice()) std::abort();

@@ -92,6 +92,7 @@ bool namesThePanel(const std::optional<DeviceChangeRecord>& record) {
 class MainWindowWorld : public FuzzWorld {
  public:
   MainWindowWorld(bool plugged, const char* saved) {
+    panelsim::setTiming(panelsim::Timing::Instant);
     panelsim::reset();
     if (plugged) device_ = panelsim::plug();
     put("installFlag", nullptr, 0);

@@ -21,6 +21,7 @@ void FuzzWorld::put(const std::string& name, const std::uint8_t* data, std::size
 }
 
 OpenPanel::OpenPanel() {
+  panelsim::setTiming(panelsim::Timing::Instant);
   panelsim::reset();
   FUZZ_CHECK(OV_BuffersReady() || OV_AllocBuffers() == kOk);
   FUZZ_CHECK(session().logFile || LogOpen() == kOk);

@@ -79,6 +79,7 @@ usb_dev_handle* openPanel() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  panelsim::setTiming(panelsim::Timing::Instant);
   panelsim::reset();
   panelsim::plug();
   usb_dev_handle* h = openPanel();

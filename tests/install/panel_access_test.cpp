@@ -41,7 +41,10 @@ TEST(PanelAccessTest, DecidesFromWhatTheBusShowed) {
 
 class PanelAccessCheckTest : public ::testing::Test {
  protected:
-  PanelAccessCheckTest() { panelsim::reset(); }
+  PanelAccessCheckTest() {
+    panelsim::setTiming(panelsim::Timing::Instant);
+    panelsim::reset();
+  }
   ~PanelAccessCheckTest() override {
     SetInstallRoutine(nullptr);
     panelsim::reset();

@@ -55,13 +55,14 @@ class PanelctlTest : public ::testing::Test {
     return s.str();
   }
 
-  // Runs panelctl with `args` over the emulated panel configured by `env`,
-  // after the shell commands in `limits`.
+  // Runs panelctl with `args` over the emulated panel configured by `env`
+  // (on instant timing unless `env` says otherwise), after the shell
+  // commands in `limits`.
   Outcome panelctl(const std::string& args, const std::string& env = "",
                    const std::string& limits = "") {
     const std::string command =
         limits + "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" PANELSIM_LIBRARY
-        " PANELSIM_DIR=" + path("panel") + " " + env + " " PANELCTL_BINARY " " + args + " >" +
+        " PANELSIM_DIR=" + path("panel") + " PANELSIM_TIMING=instant " + env + " " PANELCTL_BINARY " " + args + " >" +
         path("out.txt") + " 2>" + path("err.txt");
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(path("out.txt")),
@@ -190,6 +191,7 @@ TEST_F(PanelctlTest, ProblemsGiveOneLineAndAFailingStatus) {
       {"no panel", "status", "PANELSIM_DEVICES=0", 1, "no panel found"},
       {"failed transfer", "show " + small, "PANELSIM_FAIL=data@2:fail", 1, "failed (0x2000)"},
       {"mistyped fault", "status", "PANELSIM_FAIL=data@2:explode", 2, "PANELSIM_FAIL=data@2:explode is not"},
+      {"mistyped timing", "status", "PANELSIM_TIMING=fast", 2, "PANELSIM_TIMING=fast is not real or instant"},
       {"unwritable output", "convert " + small + " --conv A5_S --out /nonexistent/f.bin", "", 1, "cannot write"},
   };
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@ constexpr int kResolution1280x1024 = IDC_FIRST_RESOLUTION + 1;
 class MirrorDialogTest : public DialogTest {
  protected:
   MirrorDialogTest() {
+    panelsim::setTiming(panelsim::Timing::Instant);
     panelsim::reset();
     panelsim::takeViolations();
     panelsim::plug();

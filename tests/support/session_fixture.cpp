@@ -7,6 +7,7 @@
 #include "panelsim.h"
 
 SessionTest::SessionTest() {
+  panelsim::setTiming(panelsim::Timing::Instant);
   panelsim::reset();
   panelsim::takeViolations();
 }

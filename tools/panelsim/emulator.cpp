@@ -11,26 +11,15 @@
 namespace panelsim {
 namespace {
 
+// panel.png is rewritten at most this often: a busy program shows many
+// frames a second, and each picture is 1600 x 1200 pixels to encode.
+constexpr Nanoseconds kPictureInterval = std::chrono::milliseconds(250);
+
+// Never destroyed: the write of what is pending when the library unloads
+// comes after the destructors of static objects.
 Emulator& instance() {
-  static Emulator emu;
-  return emu;
-}
-
-std::string jsonLine(const Command& c) {
-  char fields[160];
-  std::snprintf(fields, sizeof fields,
-                "{\"opcode\":%d,\"code\":%d,\"address\":%u,\"length\":%u,\"data\":%u,\"ok\":%s",
-                c.opcode, c.code, c.address, c.length, c.data, c.ok ? "true" : "false");
-  std::string line = fields;
-  if (!c.received) line += ",\"received\":false";
-  if (!c.violation.empty()) line += ",\"violation\":\"" + c.violation + "\"";
-  return line + "}\n";
-}
-
-std::string violationLine(const Command& c) {
-  char head[48];
-  std::snprintf(head, sizeof head, "code %d at 0x%X: ", c.code, c.address);
-  return head + c.violation;
+  static Emulator* emu = new Emulator;
+  return *emu;
 }
 
 int envNumber(const char* name, int fallback) {
@@ -49,14 +38,48 @@ int envNumber(const char* name, int fallback) {
 
 Locked::Locked() : emu(instance()), guard(emu.mutex) {}
 
-// A mistyped fault list would run a fault-free panel while its user believes
-// otherwise: refuse it as the program loads, before it does anything.
-__attribute__((constructor)) static void refuseMistypedFaults() {
+// A mistyped setting would run another panel than its user believes: refuse
+// it as the program loads, before it does anything.
+__attribute__((constructor)) static void refuseMistypedSettings() {
   const char* fail = std::getenv("PANELSIM_FAIL");
   std::vector<FaultRule> rules;
-  if (!fail || parseFaults(fail, rules)) return;
-  std::fprintf(stderr, "panelsim: PANELSIM_FAIL=%s is not %s\n", fail, kFaultSyntax);
-  std::_Exit(2);
+  if (fail && !parseFaults(fail, rules)) {
+    std::fprintf(stderr, "panelsim: PANELSIM_FAIL=%s is not %s\n", fail, kFaultSyntax);
+    std::_Exit(2);
+  }
+  const char* timing = std::getenv("PANELSIM_TIMING");
+  Timing parsed;
+  if (timing && *timing && !parseTiming(timing, parsed)) {
+    std::fprintf(stderr, "panelsim: PANELSIM_TIMING=%s is not real or instant\n", timing);
+    std::_Exit(2);
+  }
+}
+
+// What a normal exit that left the device open has not written yet. A thread
+// killed while it held the lock (Windows ends the others first) must not
+// hang the exit: then it is left unwritten, as in a crash.
+__attribute__((destructor)) static void writePendingOutput() {
+  Emulator& e = instance();
+  std::unique_lock<std::mutex> lock(e.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  for (PanelDevice* d : e.devices) e.publish(*d, true);
+}
+
+Emulator::Emulator() {
+  Timing timing = Timing::Real;
+  if (const char* v = std::getenv("PANELSIM_TIMING"); v && *v) parseTiming(v, timing);  // checked at load
+  clock.setTiming(timing);
+}
+
+bool parseTiming(const std::string& text, Timing& timing) {
+  if (text == "real") {
+    timing = Timing::Real;
+  } else if (text == "instant") {
+    timing = Timing::Instant;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::optional<Fault> Emulator::checkFault(Stage stage, int code) {
@@ -72,71 +95,97 @@ PanelDevice* Emulator::device(int index) {
   return index >= 0 && index < static_cast<int>(devices.size()) ? devices[index] : nullptr;
 }
 
+int Emulator::plug(std::uint16_t vendorId, std::uint16_t productId) {
+  const int index = static_cast<int>(devices.size());
+  everPlugged.push_back(std::make_unique<PanelDevice>(vendorId, productId, index + 1, clock));
+  devices.push_back(everPlugged.back().get());
+  published.emplace_back();
+  return index;
+}
+
 void Emulator::configureFromEnvironment() {
   configured = true;
   if (const char* dir = std::getenv("PANELSIM_DIR")) outputDir = dir;
   const int count = envNumber("PANELSIM_DEVICES", 1);
   const int status = envNumber("PANELSIM_STATUS", 0);
   for (int i = 0; i < count; ++i) {
-    everPlugged.push_back(std::make_unique<PanelDevice>(0x0312, 0x000A, i + 1));
-    devices.push_back(everPlugged.back().get());
-    devices.back()->pendingStatus = static_cast<std::uint8_t>(status);
-    written.push_back(0);
+    const int index = plug(panel::kVendorId, panel::kProductId);
+    devices[index]->pendingStatus = static_cast<std::uint8_t>(status);
   }
   std::vector<FaultRule> rules;
   if (const char* fail = std::getenv("PANELSIM_FAIL")) parseFaults(fail, rules);  // checked at load
   for (const FaultRule& r : rules) faults.push_back({r, 0});
 }
 
-void Emulator::publish(PanelDevice& d, int shownBefore) {
+void Emulator::publish(PanelDevice& d, bool closing) {
   std::size_t index = 0;
   while (index < devices.size() && devices[index] != &d) ++index;
-  if (index == devices.size()) return;
-  std::FILE* f = nullptr;
-  if (!outputDir.empty() && written[index] < d.transcript.size()) {
-    f = std::fopen((outputDir + "/transcript.jsonl").c_str(), "a");
+  if (index == devices.size()) {
+    d.violations.clear();  // a device of before the last reset
+    return;
   }
-  for (std::size_t i = written[index]; i < d.transcript.size(); ++i) {
-    const Command& c = d.transcript[i];
-    if (!c.violation.empty()) violations.push_back(violationLine(c));
-    if (f) std::fputs(jsonLine(c).c_str(), f);
+  violations.insert(violations.end(), d.violations.begin(), d.violations.end());
+  d.violations.clear();
+  if (closing) d.transcript.close();
+  Published& p = published[index];
+  const std::size_t lines = d.transcript.finalLines();
+  if (!outputDir.empty() && p.lines < lines) {
+    if (std::FILE* f = std::fopen((outputDir + "/transcript.jsonl").c_str(), "a")) {
+      for (std::size_t i = p.lines; i < lines; ++i) {
+        std::fputs(jsonLine(d.transcript.lines()[i]).c_str(), f);
+      }
+      std::fclose(f);
+    }
   }
-  if (f) std::fclose(f);
-  written[index] = d.transcript.size();
-  if (!outputDir.empty() && d.shownCount != shownBefore) {
+  p.lines = lines;
+  p.pictureDue = p.pictureDue || d.shownCount != p.shown;
+  p.shown = d.shownCount;
+  const Nanoseconds now = clock.now();
+  const bool waited = !p.pictureAt || now - *p.pictureAt >= kPictureInterval;
+  if (p.pictureDue && !outputDir.empty() && (closing || waited)) {
     panelview::writeGrayPng(outputDir + "/panel.png", d.shownPicture(), panelview::kWidth,
                             panelview::kHeight);
+    p.pictureDue = false;
+    p.pictureAt = now;
   }
 }
 
 void reset() {
   Locked e;
+  for (PanelDevice* d : e->devices) e->publish(*d, true);
   for (auto& d : e->everPlugged) d->plugged = false;
   // Devices no handle refers to go, so that a long run of resets stays small.
   std::erase_if(e->everPlugged, [](const auto& d) { return d->openHandles == 0; });
   e->devices.clear();
   e->faults.clear();
-  e->written.clear();
+  e->published.clear();
   e->outputDir.clear();
   e->bus.devices = nullptr;
   e->configured = true;
+  e->clock.restart();
+}
+
+void setTiming(Timing timing) {
+  Locked e;
+  e->clock.setTiming(timing);
+}
+
+std::chrono::nanoseconds busTime() {
+  Locked e;
+  return e->clock.now();
 }
 
 int plug(std::uint16_t vendorId, std::uint16_t productId) {
   Locked e;
   e->configured = true;
-  const int index = static_cast<int>(e->devices.size());
-  e->everPlugged.push_back(std::make_unique<PanelDevice>(vendorId, productId, index + 1));
-  e->devices.push_back(e->everPlugged.back().get());
-  e->written.push_back(0);
-  return index;
+  return e->plug(vendorId, productId);
 }
 
 void unplug(int device) {
   Locked e;
   if (PanelDevice* d = e->device(device)) {
     d->unplug();
-    e->publish(*d, d->shownCount);
+    e->publish(*d, true);
   }
 }
 

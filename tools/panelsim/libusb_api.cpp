@@ -19,6 +19,25 @@ panelsim::FaultCheck faultsOf(panelsim::Emulator& e) {
   return [&e](panelsim::Stage stage, int code) { return e.checkFault(stage, code); };
 }
 
+// One bulk transfer to `ep`, which must be `endpoint`, made by `move` under
+// the lock; then its caller waits, without the lock, until it would have ended.
+template <typename Move>
+int bulkTransfer(usb_dev_handle* h, int ep, int endpoint, Move move) {
+  int result = 0;
+  panelsim::Nanoseconds due{};
+  {
+    panelsim::Locked e;
+    panelsim::PanelDevice& d = *h->device;
+    if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
+    if (ep != endpoint) return -EINVAL;
+    result = move(d, faultsOf(e.emu));
+    e->publish(d);
+    due = e->clock.dueForCaller();
+  }
+  panelsim::Timeline::waitUntil(due);
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,6 +99,7 @@ int usb_close(usb_dev_handle* h) {
     panelsim::Locked e;
     if (h->claimed) h->device->claimed = false;
     --h->device->openHandles;
+    e->publish(*h->device, true);
   }
   delete h;
   return 0;
@@ -109,25 +129,20 @@ int usb_release_interface(usb_dev_handle* h, int interface) {
   return 0;
 }
 
-int usb_bulk_write(usb_dev_handle* h, int ep, const char* bytes, int size, int) {
-  panelsim::Locked e;
-  panelsim::PanelDevice& d = *h->device;
-  if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
-  if (ep != panel::kEndpointOut) return -EINVAL;
-  const int shownBefore = d.shownCount;
-  const int r = d.write(reinterpret_cast<const std::uint8_t*>(bytes), size, faultsOf(e.emu));
-  e->publish(d, shownBefore);
-  return r;
+int usb_bulk_write(usb_dev_handle* h, int ep, const char* bytes, int size, int timeout) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
+  return bulkTransfer(h, ep, panel::kEndpointOut,
+                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults) {
+                        return d.write(data, size, timeout, faults);
+                      });
 }
 
-int usb_bulk_read(usb_dev_handle* h, int ep, char* bytes, int size, int) {
-  panelsim::Locked e;
-  panelsim::PanelDevice& d = *h->device;
-  if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
-  if (ep != panel::kEndpointIn) return -EINVAL;
-  const int r = d.read(reinterpret_cast<std::uint8_t*>(bytes), size, faultsOf(e.emu));
-  e->publish(d, d.shownCount);
-  return r;
+int usb_bulk_read(usb_dev_handle* h, int ep, char* bytes, int size, int timeout) {
+  auto* data = reinterpret_cast<std::uint8_t*>(bytes);
+  return bulkTransfer(h, ep, panel::kEndpointIn,
+                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults) {
+                        return d.read(data, size, timeout, faults);
+                      });
 }
 
 char* usb_strerror(void) {

@@ -21,6 +21,12 @@ constexpr std::size_t kCodeOffset = offsetof(panel::CommandBlockWrapper, cb) + p
 constexpr std::uint32_t kFrameBytes1bpp = 240000;
 constexpr std::uint32_t kFrameBytes4bpp = 960000;
 
+std::string violationLine(const Command& c) {
+  char head[48];
+  std::snprintf(head, sizeof head, "code %d at 0x%X: ", c.code, c.address);
+  return head + c.violation;
+}
+
 // The fields of a wrapper as far as they came, for the transcript.
 Command decode(const std::uint8_t* bytes, int size) {
   Command c;
@@ -36,7 +42,9 @@ Command decode(const std::uint8_t* bytes, int size) {
 
 }  // namespace
 
-PanelDevice::PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int number) {
+PanelDevice::PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int number,
+                         Timeline& clock)
+    : clock_(clock) {
   std::snprintf(usb.filename, sizeof usb.filename, "%03d", number);
   usb.devnum = static_cast<std::uint8_t>(number);
   usb.descriptor.bLength = USB_DT_DEVICE_SIZE;
@@ -62,15 +70,21 @@ std::uint8_t* PanelDevice::slotFor(std::uint32_t address) {
 }
 
 std::vector<Command> PanelDevice::commands() const {
-  std::vector<Command> all = transcript;
+  std::vector<Command> all = transcript.commands();
   if (phase_ != Phase::Idle) all.push_back(current_);
   return all;
 }
 
-int PanelDevice::write(const std::uint8_t* bytes, int size, const FaultCheck& faults) {
+int PanelDevice::write(const std::uint8_t* bytes, int size, int timeoutMs, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
   if (size < 0) return -EINVAL;
   const Stage stage = size == 0 ? Stage::Zlp : phase_ == Phase::DataOut ? Stage::Data : Stage::Cbw;
+  const int result = answerWrite(bytes, size, stage, faults);
+  takeTime(stage, result, timeoutMs);
+  return result;
+}
+
+int PanelDevice::answerWrite(const std::uint8_t* bytes, int size, Stage stage, const FaultCheck& faults) {
   int code = phase_ == Phase::Idle ? -1 : current_.code;
   if (stage == Stage::Cbw) code = size > int(kCodeOffset) ? bytes[kCodeOffset] : -1;
   if (auto fault = faults(stage, code)) return injectWrite(*fault, stage, bytes, size);
@@ -81,18 +95,51 @@ int PanelDevice::write(const std::uint8_t* bytes, int size, const FaultCheck& fa
   }
 }
 
-int PanelDevice::read(std::uint8_t* bytes, int size, const FaultCheck& faults) {
+int PanelDevice::read(std::uint8_t* bytes, int size, int timeoutMs, const FaultCheck& faults) {
   if (!plugged) return -ENODEV;
   if (size < 0) return -EINVAL;
+  const Stage stage = phase_ == Phase::ReplyIn ? Stage::Reply : Stage::Csw;
+  if (stage == Stage::Reply && !replyReadyWithin(timeoutMs)) return -ETIMEDOUT;
+  const int result = answerRead(bytes, size, stage, faults);
+  takeTime(stage, result, timeoutMs);
+  return result;
+}
+
+// The panel answers a status query once its waveforms have ended. A read
+// that gives up first leaves the reply due for the next one.
+bool PanelDevice::replyReadyWithin(int timeoutMs) {
+  const Nanoseconds limit = std::chrono::milliseconds(timeoutMs);
+  if (timeoutMs > 0 && busyUntil_ - clock_.now() > limit) {
+    clock_.pass(limit);
+    return false;
+  }
+  clock_.pass(Nanoseconds::zero(), busyUntil_);
+  return true;
+}
+
+int PanelDevice::answerRead(std::uint8_t* bytes, int size, Stage stage, const FaultCheck& faults) {
   switch (phase_) {
     case Phase::Idle: return strayRead();
     case Phase::DataOut: return stall("read in the data phase");
     case Phase::AwaitZlp: return stall("status wrapper read before the zero-length packet");
     default: break;
   }
-  const Stage stage = phase_ == Phase::ReplyIn ? Stage::Reply : Stage::Csw;
   if (auto fault = faults(stage, current_.code)) return injectRead(*fault, stage, bytes, size);
   return stage == Stage::Reply ? readReply(bytes, size) : readStatus(bytes, size);
+}
+
+// A wrapper, a stall or a failure takes a round trip, data its bytes' time,
+// and a transfer that times out the caller's time-out (none for 0, which
+// waits without end).
+void PanelDevice::takeTime(Stage stage, int result, int timeoutMs) {
+  const bool data = stage == Stage::Data || stage == Stage::Reply || stage == Stage::Zlp;
+  if (result == -ETIMEDOUT) {
+    clock_.pass(std::chrono::milliseconds(std::max(timeoutMs, 0)));
+  } else if (data && result >= 0) {
+    clock_.pass(dataTime(static_cast<std::uint32_t>(result)));
+  } else {
+    clock_.pass(kPanelTiming.wrapperRoundTrip);
+  }
 }
 
 void PanelDevice::unplug() {
@@ -141,7 +188,7 @@ int PanelDevice::injectRead(Fault fault, Stage stage, std::uint8_t* bytes, int s
 void PanelDevice::recordUnreceived(const std::uint8_t* bytes, int size) {
   Command c = decode(bytes, size);
   c.received = false;
-  transcript.push_back(c);
+  transcript.add(c);
 }
 
 // Why a wrapper cannot be taken now, or nullptr when it can.
@@ -192,6 +239,7 @@ int PanelDevice::writeZlp() {
   switch (phase_) {
     case Phase::AwaitZlp:
       carryOut();
+      busyUntil_ = std::max(busyUntil_, clock_.now()) + waveformOf(current_.code);
       current_.ok = true;
       phase_ = Phase::StatusIn;
       return 0;
@@ -242,7 +290,8 @@ int PanelDevice::stall(const std::string& violation) {
 
 void PanelDevice::finish(const std::string& violation) {
   current_.violation = violation;
-  transcript.push_back(current_);
+  if (!violation.empty()) violations.push_back(violationLine(current_));
+  transcript.add(current_);
   phase_ = Phase::Idle;
 }
 

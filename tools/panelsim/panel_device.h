@@ -1,7 +1,8 @@
 #pragma once
 
 // One emulated panel: the command parser, the panel memory with its three
-// slots, the status byte, what it shows, and the transcript of its commands.
+// slots, the status byte, what it shows, the transcript of its commands, and
+// how long each transfer takes on the bus's timeline.
 
 #include <usb.h>
 
@@ -13,6 +14,8 @@
 
 #include "device/panel_protocol.h"
 #include "panelsim.h"
+#include "timeline.h"
+#include "transcript.h"
 
 namespace panelsim {
 
@@ -21,12 +24,13 @@ using FaultCheck = std::function<std::optional<Fault>(Stage stage, int code)>;
 
 class PanelDevice {
  public:
-  PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int number);
+  PanelDevice(std::uint16_t vendorId, std::uint16_t productId, int number, Timeline& clock);
 
   // One bulk transfer from the host, as usb_bulk_write and usb_bulk_read
-  // answer it. Needs nothing of the emulated bus, so a test can feed it alone.
-  int write(const std::uint8_t* bytes, int size, const FaultCheck& faults);
-  int read(std::uint8_t* bytes, int size, const FaultCheck& faults);
+  // answer it, taking its time on the clock. A transfer that times out takes
+  // `timeoutMs`.
+  int write(const std::uint8_t* bytes, int size, int timeoutMs, const FaultCheck& faults);
+  int read(std::uint8_t* bytes, int size, int timeoutMs, const FaultCheck& faults);
   // Pulled out: a command in hand goes to the transcript as it stands.
   void unplug();
 
@@ -39,10 +43,14 @@ class PanelDevice {
   int openHandles = 0;  // a reset frees the device once none is left
   std::uint8_t pendingStatus = 0;
 
-  std::vector<Command> transcript;  // finished commands
+  Transcript transcript;  // finished commands
+  // Refused commands as "code C at 0xADDRESS: what", not yet handed on.
+  std::vector<std::string> violations;
   // The transcript with the command in hand, as it stands, at its end.
   std::vector<Command> commands() const;
-  std::size_t commandCount() const { return transcript.size() + (phase_ != Phase::Idle ? 1 : 0); }
+  std::size_t commandCount() const {
+    return transcript.commandCount() + (phase_ != Phase::Idle ? 1 : 0);
+  }
   // What the panel shows as a picture (see panelsim::shownImage), rendered
   // when asked for: most shown frames are never looked at.
   std::vector<std::uint8_t> shownPicture() const;
@@ -55,6 +63,10 @@ class PanelDevice {
   // a time, each ending with its status wrapper read.
   enum class Phase { Idle, DataOut, AwaitZlp, ReplyIn, StatusIn };
 
+  int answerWrite(const std::uint8_t* bytes, int size, Stage stage, const FaultCheck& faults);
+  int answerRead(std::uint8_t* bytes, int size, Stage stage, const FaultCheck& faults);
+  bool replyReadyWithin(int timeoutMs);
+  void takeTime(Stage stage, int result, int timeoutMs);
   const char* unfinishedCommand() const;
   int writeCommand(const std::uint8_t* bytes, int size);
   int writeData(const std::uint8_t* bytes, int size);
@@ -71,6 +83,8 @@ class PanelDevice {
   void show(std::uint32_t base, bool fourBit);
   std::uint8_t* slotFor(std::uint32_t address);
 
+  Timeline& clock_;
+  Nanoseconds busyUntil_ = Nanoseconds::zero();  // the end of the waveforms under way
   Phase phase_ = Phase::Idle;
   Command current_;  // the command in hand, not yet in the transcript
   std::uint8_t tag_[4] = {};

@@ -2,9 +2,11 @@
 
 // Control of the emulated panel that stands behind the libusb-0.1 functions.
 // Tests drive it in-process; a preloaded build reads its set-up from the
-// environment (PANELSIM_DIR, PANELSIM_STATUS, PANELSIM_DEVICES, PANELSIM_FAIL).
+// environment (PANELSIM_DIR, PANELSIM_STATUS, PANELSIM_DEVICES, PANELSIM_FAIL,
+// PANELSIM_TIMING).
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,10 +45,29 @@ struct Command {
   bool received = true;      // false: the wrapper's write failed on the way
   std::string violation;     // what broke the protocol; empty when nothing did
   std::array<std::uint8_t, 31> wrapper{};  // as received
+
+  bool operator==(const Command&) const = default;
 };
 
-// Back to an empty bus with no devices, no faults and no output directory.
+enum class Timing {
+  Real,     // each call returns when a real panel would have answered
+  Instant,  // each call returns at once; the time it would take is only counted
+};
+
+// Back to an empty bus with no devices, no faults and no output directory;
+// what the devices had not yet written goes to that directory first. The
+// timing stays as it is.
 void reset();
+
+// Real by default, or as PANELSIM_TIMING says (real or instant) as the
+// program loads; tests set instant, so that nothing waits on the wall clock.
+void setTiming(Timing timing);
+// "real" or "instant"; false, changing nothing, for anything else.
+bool parseTiming(const std::string& text, Timing& timing);
+// The emulated bus's clock: with instant timing, what the transfers since
+// the last reset would have taken, waits for the panel included; with real
+// timing, the steady clock.
+std::chrono::nanoseconds busTime();
 
 // Plugs in a device and returns its index (0, 1, ... in plug order).
 int plug(std::uint16_t vendorId = 0x0312, std::uint16_t productId = 0x000A);
@@ -69,8 +90,8 @@ bool parseFaults(const std::string& text, std::vector<FaultRule>& rules);
 // What PANELSIM_FAIL must look like, for the line that refuses a mistyped one.
 extern const char* const kFaultSyntax;
 
-// The device's commands in order; the last may be in hand, not yet finished
-// by its status wrapper read.
+// The device's commands in order, each repeat written out; the last may be
+// in hand, not yet finished by its status wrapper read.
 std::vector<Command> transcript(int device);
 // How many commands the device has seen; cheaper than the transcript.
 std::size_t commandCount(int device);
@@ -87,7 +108,9 @@ int shownCount(int device);
 // Raw panel memory of the slot at `base` (4 bands of 480000 bytes).
 std::vector<std::uint8_t> slotMemory(int device, std::uint32_t base);
 
-// Where transcript.jsonl and panel.png go; empty for nowhere.
+// Where transcript.jsonl and panel.png go; empty for nowhere. The
+// transcript is written as commands finish, a repeat line when its repeat
+// ends; the picture at most a few times a second, and on closing.
 void setOutputDirectory(const std::string& dir);
 
 }  // namespace panelsim

@@ -39,6 +39,7 @@ class Libusb0Test : public ::testing::Test {
     DeleteFileA((dir_ + "\\installer.jsonl").c_str());
     // Read by the library at usb_init, once per process.
     _putenv_s("PANELSIM_DIR", dir_.c_str());
+    _putenv_s("PANELSIM_TIMING", "instant");
   }
 
   Win32Platform platform_;
