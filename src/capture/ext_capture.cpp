@@ -49,11 +49,12 @@ ResultCode OV_CaptureExtScreen() {
   }
 
   Screen& screen = *platform().screen;
+  // First, so that the port has heard of everything drawn before it.
+  const Point pos = screen.cursorPosition();
   ScopedScreenObject display(screen, screen.openDisplay(mirror.name));
   if (!display) return copyFailed();
   SessionState& s = session();
   const CaptureRecord key = captureKey(kCapExtension, 0, w, h, mirror.name, mode);
-  const Point pos = screen.cursorPosition();
   const ScreenChanges changes = screen.takeChanges(display.get());
   noteWholeCaptures(kName, changes.everything);
   // The arrow never changes its image.

@@ -85,6 +85,8 @@ ResultCode OV_CaptureMainScreen(int pW, int pH) {
   const int sH = static_cast<int>(mode.pelsHeight);
 
   Screen& screen = *platform().screen;
+  // First, so that the port has heard of everything drawn before it.
+  const Point pos = screen.cursorPosition();
   ScopedScreenObject display(screen, screen.openDisplay(primary.name));
   if (!display) {
     LogError("%s : Cannot get hdc.\n", kName);
@@ -93,7 +95,6 @@ ResultCode OV_CaptureMainScreen(int pW, int pH) {
   SessionState& s = session();
   const int fit = s.mainScreenForceMode;
   const CaptureRecord key = captureKey(kCapPrimary, fit, pW, pH, primary.name, mode);
-  const Point pos = screen.cursorPosition();
   const ScreenChanges changes = screen.takeChanges(display.get());
   noteWholeCaptures(kName, changes.everything);
   const bool continues = continuesLastCapture(key, changes);

@@ -116,7 +116,9 @@ class Screen {
   // The current cursor; false when it cannot be had.
   virtual bool currentCursor(CursorImage& out) = 0;
   // What changed on the opened display since the last call for the same
-  // display, and forgets it: a capture asks first, then copies. A port that
-  // keeps no record reports everything.
+  // display, and forgets it: a capture asks first, then copies. The port may
+  // know only of what happened before its last exchange with the system (a
+  // capture asks for the pointer first). A port that keeps no record reports
+  // everything.
   virtual ScreenChanges takeChanges(ScreenObject display) = 0;
 };

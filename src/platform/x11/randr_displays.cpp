@@ -46,6 +46,9 @@ RandrDisplays::RandrDisplays(const char* displayName) : x_(displayName) {
     error_ = "the X display has no RandR 1.5, which the extension display needs";
     return;
   }
+  xcb_randr_select_input(c, x_.root(),
+                         XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                             XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
   for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f)) {
     if (f.data->depth == x_.screen()->root_depth) bitsPerPixel_ = f.data->bits_per_pixel;
   }
@@ -61,11 +64,16 @@ RandrDisplays::~RandrDisplays() {
   if (ext && ext->current.attached) apply(devices, *ext, Settings{}, false);
 }
 
-RandrDisplays::Device* RandrDisplays::find(std::vector<Device>& devices, std::string_view name) const {
-  for (Device& d : devices) {
-    if (d.name == name) return &d;
+const std::vector<RandrDisplays::Device>& RandrDisplays::known() {
+  // Every report on this connection is RandR's (the only ones asked for):
+  // outputs, their modes or places may have changed.
+  while (const XcbReply<xcb_generic_event_t> report{xcb_poll_for_event(x_.get())}) known_.reset();
+  if (monitorsAt_ != monitorChanges()) known_.reset();
+  if (!known_) {
+    monitorsAt_ = monitorChanges();
+    known_ = readDevices();
   }
-  return nullptr;
+  return *known_;
 }
 
 RandrDisplays::Settings& RandrDisplays::stored(const Device& d) {
@@ -76,7 +84,7 @@ RandrDisplays::Settings& RandrDisplays::stored(const Device& d) {
 bool RandrDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
+  const std::vector<Device>& devices = known();
   if (index >= devices.size()) return false;
   const Device& d = devices[index];
   out = {};
@@ -91,8 +99,7 @@ bool RandrDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
 bool RandrDisplays::currentMode(std::string_view device, DisplayMode& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
-  const Device* d = find(devices, device);
+  const Device* d = find(known(), device);
   if (!d || !d->current.attached) return false;
   out = d->current.mode;
   return true;
@@ -101,8 +108,7 @@ bool RandrDisplays::currentMode(std::string_view device, DisplayMode& out) {
 bool RandrDisplays::enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
-  const Device* d = find(devices, device);
+  const Device* d = find(known(), device);
   if (!d || index >= d->modes.size()) return false;
   out = d->modes[index];
   return true;
@@ -112,7 +118,7 @@ DisplayChangeResult RandrDisplays::changeDevice(std::string_view device, const D
                                                 std::uint32_t flags) {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
+  std::vector<Device> devices = known();
   Device* d = find(devices, device);
   if (!d) return kDisplayChangeBadParam;
   return change(devices, *d, mode, flags);
@@ -121,7 +127,7 @@ DisplayChangeResult RandrDisplays::changeDevice(std::string_view device, const D
 DisplayChangeResult RandrDisplays::changePrimary(const DisplayMode& mode) {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
+  std::vector<Device> devices = known();
   for (Device& d : devices) {
     if (d.primary) return change(devices, d, mode, 0);
   }
@@ -131,7 +137,7 @@ DisplayChangeResult RandrDisplays::changePrimary(const DisplayMode& mode) {
 DisplayChangeResult RandrDisplays::applyStored() {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
+  std::vector<Device> devices = known();
   DisplayChangeResult result = kDisplayChangeSuccessful;
   for (Device& d : devices) {
     const DisplayChangeResult r = apply(devices, d, stored(d), false);
@@ -143,7 +149,7 @@ DisplayChangeResult RandrDisplays::applyStored() {
 ScreenSize RandrDisplays::primarySize() {
   if (!ok()) return {};
   std::lock_guard lock(mutex_);
-  for (const Device& d : readDevices()) {
+  for (const Device& d : known()) {
     if (d.primary && d.current.attached) {
       return {static_cast<int>(d.current.mode.pelsWidth), static_cast<int>(d.current.mode.pelsHeight)};
     }
@@ -192,6 +198,7 @@ DisplayChangeResult RandrDisplays::apply(std::vector<Device>& devices, Device& d
   const DisplayChangeResult result = dev.extension ? placeExtension(s) : placeOutput(dev.name, s);
   if (result != kDisplayChangeSuccessful) dev.current = before;
   fitScreen(devices, false);
+  known_.reset();
   return result;
 }
 
@@ -231,6 +238,7 @@ DisplayChangeResult RandrDisplays::placeExtension(const Settings& s) {
   if (findMonitor(c, x_.root(), kExtensionName, old)) {
     const XcbReply<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_randr_delete_monitor_checked(c, x_.root(), atom)));
+    noteMonitorChange();
     if (error) return kDisplayChangeFailed;
   }
   if (!s.attached) return kDisplayChangeSuccessful;
@@ -246,6 +254,7 @@ DisplayChangeResult RandrDisplays::placeExtension(const Settings& s) {
   info.height_in_millimeters = millimetres(info.height, false);
   const XcbReply<xcb_generic_error_t> error(
       xcb_request_check(c, setMonitorChecked(c, x_.root(), info)));
+  noteMonitorChange();
   return error ? kDisplayChangeFailed : kDisplayChangeSuccessful;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 // follow the platform's flags: kChangeUpdateRegistry stores a setting (for
 // this run), kChangeNoReset leaves it for applyStored(), a zero size detaches.
 // A real output is resized and moved, never detached: the host program only
-// detaches the extension display. Safe to call from several threads.
+// detaches the extension display. What it reads is kept until RandR reports a
+// change or this process changes a monitor, so that asking costs no round
+// trip to the server. Safe to call from several threads.
 class RandrDisplays : public DisplaySettings {
  public:
   // The extension display's device name, also its RandR monitor's name.
@@ -71,7 +74,16 @@ class RandrDisplays : public DisplaySettings {
 
   std::vector<Output> readOutputs() const;
   std::vector<Device> readDevices() const;
-    Device* find(std::vector<Device>& devices, std::string_view name) const;
+  // The devices as last read, read again after a change.
+  const std::vector<Device>& known();
+  // The device named `name` in `devices`; null for none.
+  template <class Devices>
+  static auto find(Devices& devices, std::string_view name) -> decltype(&devices.front()) {
+    for (auto& d : devices) {
+      if (d.name == name) return &d;
+    }
+    return nullptr;
+  }
   Settings& stored(const Device& d);
   DisplayChangeResult change(std::vector<Device>& devices, Device& dev, const DisplayMode& mode,
                              std::uint32_t flags);
@@ -91,4 +103,6 @@ class RandrDisplays : public DisplaySettings {
   std::uint32_t bitsPerPixel_ = 32;
   std::mutex mutex_;
   std::map<std::string, Settings> stored_;
+  std::optional<std::vector<Device>> known_;
+  std::uint64_t monitorsAt_ = 0;  // this process's monitor changes when read
 };

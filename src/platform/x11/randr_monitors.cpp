@@ -2,6 +2,7 @@
 
 #include <xcb/randr.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/x11/xcb_reply.h"
@@ -24,3 +25,11 @@ bool findMonitor(xcb_connection_t* c, xcb_window_t root, std::string_view name, 
   }
   return false;
 }
+
+namespace {
+std::atomic<std::uint64_t> changes{0};
+}
+
+void noteMonitorChange() { ++changes; }
+
+std::uint64_t monitorChanges() { return changes; }

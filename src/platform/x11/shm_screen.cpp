@@ -57,7 +57,7 @@ ShmScreen::ShmScreen(const char* displayName, Transfer transfer, Changes changes
                   c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
                   nullptr)) != nullptr;
   }
-  if (changes == Changes::Tracked) damage_ = std::make_unique<DamageTracker>(x_, xfixes_);
+  if (changes == Changes::Tracked) reports_ = std::make_unique<ScreenReports>(x_, xfixes_);
 }
 
 ShmScreen::~ShmScreen() = default;
@@ -80,9 +80,12 @@ std::string ShmScreen::checkFormat() const {
 }
 
 ScreenObject ShmScreen::openDisplay(std::string_view deviceName) {
-  MonitorRegion r;
-  if (!ok() || !findMonitor(x_.get(), x_.root(), deviceName, r)) return 0;
-  displays_[next_] = {std::string(deviceName), r};
+  if (!ok()) return 0;
+  Display d{std::string(deviceName), {}};
+  const bool found = reports_ ? reports_->monitor(d.name, d.region)
+                              : findMonitor(x_.get(), x_.root(), deviceName, d.region);
+  if (!found) return 0;
+  displays_[next_] = std::move(d);
   return next_++;
 }
 
@@ -245,8 +248,8 @@ void ShmScreen::release(ScreenObject object) {
 
 ScreenChanges ShmScreen::takeChanges(ScreenObject display) {
   const auto d = displays_.find(display);
-  if (d == displays_.end() || !damage_) return {};
-  return damage_->take(d->second.name, d->second.region);
+  if (d == displays_.end() || !reports_) return {};
+  return reports_->take(d->second.name, d->second.region);
 }
 
 Point ShmScreen::cursorPosition() {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/x11/damage_tracker.h"
+#include "platform/x11/screen_reports.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/shm_segment.h"
 #include "platform/x11/xcb_connection.h"
@@ -18,13 +18,16 @@
 // 24-bit true colour roots (depth 24 or 32, 8 bits a channel, 32 bits a pixel,
 // least significant byte first) are handled; others are refused at start.
 // The cursor comes from XFixes; what changed between two captures of a
-// display from DAMAGE and the server's other reports (DamageTracker). One
-// thread at a time, except that cursorPosition() may be asked from another:
-// it touches only the connection, which xcb keeps safe across threads.
+// display from DAMAGE and the server's other reports (ScreenReports), which
+// also say when the monitors' rectangles and the cursor's image must be read
+// again. One thread at a time, except that cursorPosition() may be asked from
+// another: it touches only the connection, which xcb keeps safe across
+// threads.
 class ShmScreen : public Screen {
  public:
   enum class Transfer { SharedMemoryWhereAvailable, Connection };
-  // Untracked reports every display as changed, as a port without DAMAGE does.
+  // Untracked reports every display as changed, as a port without DAMAGE
+  // does, and reads every monitor and cursor afresh.
   enum class Changes { Tracked, Untracked };
 
   explicit ShmScreen(const char* displayName = nullptr,
@@ -39,7 +42,7 @@ class ShmScreen : public Screen {
   // True while copies go through shared memory.
   bool sharedMemory() const { return shm_; }
   // True while the server reports what is drawn.
-  bool tracksChanges() const { return damage_ && damage_->tracking(); }
+  bool tracksChanges() const { return reports_ && reports_->tracking(); }
 
   ScreenObject openDisplay(std::string_view deviceName) override;
   ScreenObject createBitmap(ScreenObject display, int width, int height) override;
@@ -83,12 +86,14 @@ class ShmScreen : public Screen {
   bool copyBand(const MonitorRegion& r, int top, int width, int count, Bitmap& b);
   bool copyThroughSegment(const MonitorRegion& r, int top, int count, Bitmap& b);
   bool copyThroughConnection(const MonitorRegion& r, int top, int width, int count, Bitmap& b);
+  bool fetchCursor(CursorImage& out);
 
   XcbConnection x_;
   std::string error_;
   bool shm_ = false;
   bool xfixes_ = false;
-  std::unique_ptr<DamageTracker> damage_;
+  std::unique_ptr<ScreenReports> reports_;
+  CursorImage cursor_;  // as last fetched
   std::map<ScreenObject, Display> displays_;
   std::map<ScreenObject, Bitmap> bitmaps_;
   // The segment of the last released bitmap: the capture makes a bitmap of

@@ -1,4 +1,4 @@
-#include "platform/x11/damage_tracker.h"
+#include "platform/x11/screen_reports.h"
 
 #include <xcb/damage.h>
 #include <xcb/randr.h>
@@ -34,20 +34,18 @@ bool sameRegion(const MonitorRegion& a, const MonitorRegion& b) {
 
 }  // namespace
 
-DamageTracker::DamageTracker(const XcbConnection& x, bool cursorReports) : x_(x) {
+ScreenReports::ScreenReports(const XcbConnection& x, bool cursorReports) : x_(x) {
   xcb_connection_t* c = x_.get();
   const xcb_window_t root = x_.root();
-  const xcb_query_extension_reply_t* damage = extension(c, &xcb_damage_id);
-  // The server answers DAMAGE requests only after the client said its version.
-  if (!damage || !XcbReply<xcb_damage_query_version_reply_t>(xcb_damage_query_version_reply(
-                     c, xcb_damage_query_version(c, kDamageMajor, kDamageMinor), nullptr))) {
-    return;
+  // Each extension answers only a client that has said which version it speaks.
+  if (const auto* damage = extension(c, &xcb_damage_id);
+      damage && XcbReply<xcb_damage_query_version_reply_t>(xcb_damage_query_version_reply(
+                    c, xcb_damage_query_version(c, kDamageMajor, kDamageMinor), nullptr))) {
+    damageEvent_ = damage->first_event;
+    damageOpcode_ = damage->major_opcode;
+    damage_ = xcb_generate_id(c);
+    xcb_damage_create(c, damage_, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
   }
-  damageEvent_ = damage->first_event;
-  damageOpcode_ = damage->major_opcode;
-  damage_ = xcb_generate_id(c);
-  xcb_damage_create(c, damage_, root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-
   if (const auto* randr = extension(c, &xcb_randr_id);
       randr && XcbReply<xcb_randr_query_version_reply_t>(xcb_randr_query_version_reply(
                    c, xcb_randr_query_version(c, kRandrMajor, kRandrMinor), nullptr))) {
@@ -73,15 +71,15 @@ DamageTracker::DamageTracker(const XcbConnection& x, bool cursorReports) : x_(x)
   xcb_flush(c);
 }
 
-DamageTracker::~DamageTracker() {
+ScreenReports::~ScreenReports() {
   if (!damage_) return;
   xcb_damage_destroy(x_.get(), damage_);
   xcb_flush(x_.get());
 }
 
-ScreenChanges DamageTracker::take(const std::string& name, const MonitorRegion& region) {
+ScreenChanges ScreenReports::take(const std::string& name, const MonitorRegion& region) {
   if (!tracking()) return {Everything::NoDamage};
-  readReports();
+  update();
   const auto [it, first] = records_.try_emplace(name);
   Record& r = it->second;
   if (!first && !sameRegion(r.region, region) && r.changes.everything == Everything::No) {
@@ -93,23 +91,39 @@ ScreenChanges DamageTracker::take(const std::string& name, const MonitorRegion& 
   return taken;
 }
 
-void DamageTracker::readReports() {
+bool ScreenReports::monitor(const std::string& name, MonitorRegion& out) {
+  update();
+  if (!randr_ || monitorsAt_ != monitorChanges()) monitors_.clear();
+  if (const auto known = monitors_.find(name); known != monitors_.end()) {
+    out = known->second;
+    return true;
+  }
+  monitorsAt_ = monitorChanges();
+  if (!findMonitor(x_.get(), x_.root(), name, out)) return false;
+  monitors_[name] = out;
+  return true;
+}
+
+void ScreenReports::update() {
   xcb_connection_t* c = x_.get();
   while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
     const std::uint8_t type = event->response_type & kResponseTypeMask;
-    if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
+    if (damage_ && type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
       // One drawing may come as several rectangles (the level's top bit says
       // more follow); each is taken as it comes.
       damaged(reinterpret_cast<const xcb_damage_notify_event_t*>(event.get())->area);
     } else if (randr_ && type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
       everythingChanged(Everything::Geometry);
+      monitors_.clear();
     } else if (randr_ && type == randrEvent_ + XCB_RANDR_NOTIFY) {
       everythingChanged(Everything::Outputs);
+      monitors_.clear();
     } else if (saver_ && type == saverEvent_ + XCB_SCREENSAVER_NOTIFY) {
       everythingChanged(Everything::ScreenSaver);
     } else if (cursorReports_ && type == xfixesEvent_ + XCB_XFIXES_CURSOR_NOTIFY) {
       for (auto& [name, r] : records_) r.changes.cursorShape = true;
-    } else if (type == kErrorResponse &&
+      cursorAsFetched_ = false;
+    } else if (type == kErrorResponse && damage_ &&
                reinterpret_cast<const xcb_generic_error_t*>(event.get())->major_code == damageOpcode_) {
       everythingChanged(Everything::LostReport);
     }
@@ -118,7 +132,7 @@ void DamageTracker::readReports() {
   if (xcb_connection_has_error(c)) everythingChanged(Everything::LostReport);
 }
 
-void DamageTracker::damaged(const xcb_rectangle_t& area) {
+void ScreenReports::damaged(const xcb_rectangle_t& area) {
   for (auto& [name, r] : records_) {
     const MonitorRegion& m = r.region;
     const int left = std::max<int>(area.x, m.x);
@@ -137,7 +151,7 @@ void DamageTracker::damaged(const xcb_rectangle_t& area) {
   }
 }
 
-void DamageTracker::everythingChanged(Everything cause) {
+void ScreenReports::everythingChanged(Everything cause) {
   for (auto& [name, r] : records_) {
     if (r.changes.everything == Everything::No) r.changes.everything = cause;
   }
