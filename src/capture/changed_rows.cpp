@@ -94,6 +94,12 @@ RowSpan rowsToRead(const ScreenChanges& changes, Point pointerAt, RowSpan pointe
   return clip(rows, 0, pictureRows);
 }
 
+bool copyForCapture(Screen& screen, ScreenObject display, ScreenObject bitmap, bool continues,
+                    RowSpan rows) {
+  return continues ? screen.copyRows(display, bitmap, rows.top, rows.count())
+                   : screen.copyDisplay(display, bitmap);
+}
+
 void drawPointerInRows(Screen& screen, ScreenObject bitmap, const CursorImage& image, int left,
                        int top, RowSpan band) {
   if (band.empty()) return;

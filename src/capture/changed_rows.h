@@ -46,6 +46,11 @@ bool nothingToRead(const ScreenChanges& changes, Point pointer, bool shapeMatter
 RowSpan rowsToRead(const ScreenChanges& changes, Point pointerAt, RowSpan pointer, bool shapeMatters,
                    int pictureRows);
 
+// Copies the display into the bitmap: only `rows` when the capture continues
+// the last one, else all of it.
+bool copyForCapture(Screen& screen, ScreenObject display, ScreenObject bitmap, bool continues,
+                    RowSpan rows);
+
 // Draws the pointer into the bitmap's rows `band` only, its top-left corner
 // at display (left, top).
 void drawPointerInRows(Screen& screen, ScreenObject bitmap, const CursorImage& image, int left,

@@ -80,10 +80,8 @@ ResultCode OV_CaptureExtScreen() {
       recordCapture(key, pos, pointer);
       return kOk;
     }
-    if (!screen.copyRows(display.get(), bitmap.get(), rows.top, rows.count())) return copyFailed();
-  } else if (!screen.copyDisplay(display.get(), bitmap.get())) {
-    return copyFailed();
   }
+  if (!copyForCapture(screen, display.get(), bitmap.get(), continues, rows)) return copyFailed();
   if (drawn) drawPointerInRows(screen, bitmap.get(), arrow, left, top, clip(pointer, rows.top, rows.bottom));
   const int first = h - rows.bottom;
   const std::span<std::uint8_t> picture = captureSpan().subspan(first * pictureStride(w));

@@ -128,10 +128,8 @@ ResultCode OV_CaptureMainScreen(int pW, int pH) {
       recordCapture(key, pos, pointer);
       return kOk;
     }
-    if (!screen.copyRows(display.get(), bitmap.get(), rows.top, rows.count())) return copyFailed();
-  } else if (!screen.copyDisplay(display.get(), bitmap.get())) {
-    return copyFailed();
   }
+  if (!copyForCapture(screen, display.get(), bitmap.get(), continues, rows)) return copyFailed();
   if (drawn) drawPointerInRows(screen, bitmap.get(), cursor, left, top, clip(pointer, rows.top, rows.bottom));
   const ResultCode r = fit == kForceCentre ? centre(screen, bitmap.get(), pW, pH, sW, sH, rows, !continues)
                                            : place(screen, bitmap.get(), pW, pH, rows);

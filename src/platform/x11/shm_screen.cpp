@@ -114,6 +114,7 @@ ScreenObject ShmScreen::createBitmap(ScreenObject display, int width, int height
     b.plain.resize(count);
     b.data = b.plain.data();
   }
+  b.own = std::move(spareOwn_);
   b.own.assign(static_cast<std::size_t>(height), 0);
   bitmaps_[next_] = std::move(b);
   return next_++;
@@ -243,6 +244,7 @@ void ShmScreen::release(ScreenObject object) {
   Bitmap& b = it->second;
   if (b.shm && (!spare_ || b.shm->size() > spare_->size())) spare_ = std::move(b.shm);
   if (b.plain.capacity() > sparePlain_.capacity()) sparePlain_ = std::move(b.plain);
+  if (b.own.capacity() > spareOwn_.capacity()) spareOwn_ = std::move(b.own);
   bitmaps_.erase(it);
 }
 

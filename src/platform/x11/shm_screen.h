@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/x11/screen_reports.h"
 #include "platform/x11/randr_monitors.h"
+#include "platform/x11/screen_reports.h"
 #include "platform/x11/shm_segment.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -96,9 +96,10 @@ class ShmScreen : public Screen {
   CursorImage cursor_;  // as last fetched
   std::map<ScreenObject, Display> displays_;
   std::map<ScreenObject, Bitmap> bitmaps_;
-  // The segment of the last released bitmap: the capture makes a bitmap of
+  // The storage of the last released bitmap: the capture makes a bitmap of
   // the same size every frame, and a new segment would be new pages each time.
   std::unique_ptr<ShmSegment> spare_;
   std::vector<std::uint32_t> sparePlain_;
+  std::vector<std::uint8_t> spareOwn_;
   ScreenObject next_ = 1;
 };
