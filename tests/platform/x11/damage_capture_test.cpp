@@ -221,6 +221,20 @@ TEST_F(DamageCaptureTest, AModeChangeMakesAWholeCaptureLoggedOnce) {
   EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
+// The server tells no client of a monitor moved; the port still reads the
+// extension display at its new place.
+TEST_F(DamageCaptureTest, TheExtensionDisplayIsReadWhereItWasMoved) {
+  setPrimary(1280, 1024);
+  placeExtension(1280, 0, 800, 600);
+  painter_.fill(0, 0, 2080, 1024, 0x336699);
+  painter_.fill(1300, 10, 100, 100, 0xFFFFFF);
+  const auto capture = [] { return OV_CaptureExtScreen(); };
+  captureAndCompare(capture, 800, 600, "at the top");
+  // Lower on the same screen: its size, and so RandR's reports, stay.
+  placeExtension(1280, 400, 800, 600);
+  EXPECT_TRUE(captureAndCompare(capture, 800, 600, "lower"));
+}
+
 class WithoutDamageTest : public DamageCaptureTest {
  protected:
   WithoutDamageTest() : DamageCaptureTest({"-extension", "DAMAGE"}) {}

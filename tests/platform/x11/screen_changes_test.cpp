@@ -59,6 +59,8 @@ struct DrawingCase {
   int top, bottom;                        // rows reported; none when equal
 };
 
+void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawnRows : public ScreenChangesTest, public testing::WithParamInterface<DrawingCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
