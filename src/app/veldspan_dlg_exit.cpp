@@ -10,6 +10,7 @@
 #include "displaycfg/display_mode_control.h"
 #include "log/log.h"
 #include "platform/platform.h"
+#include "settings/mouse_sonar.h"
 
 namespace {
 constexpr std::uint32_t kStopSettleMs = 500;
@@ -36,7 +37,7 @@ void CVeldspanDlg::OnMenuExit() {
   windows.killTimer(m_hWnd, clearBlurTimer_);
   LogInfo("Unregister hotkey ...\n");
   windows.unregisterHotKey(m_hWnd, HOTKEY_CLEAR_BLUR);
-  windows.setMouseSonar(false);
+  restoreMouseSonar();
   platform().clock->sleepMs(kBeforeCloseMs);
   LogInfo("Close usb ...\n");
   OV_CloseDevice();

@@ -33,6 +33,7 @@ void SessionState::resetAtLoad() {
   mouseHook = 0;
   keyboardHook = 0;
   mouseTrackThread = 0;
+  usersMouseSonar = -1;
   intervalEditValue = 0;
   logFile = nullptr;
   osVersionInfo = {};

@@ -123,6 +123,9 @@ struct SessionState {
   HookHandle mouseHook = 0;
   HookHandle keyboardHook = 0;
   ThreadHandle mouseTrackThread = 0;
+  // The user's pointer-location ring before the program first switched it: -1
+  // while it has not, else 0 or 1, given back at exit.
+  int usersMouseSonar = -1;
   int intervalEditValue = 0;
   std::FILE* logFile = nullptr;
   std::mutex logLock;

@@ -6,18 +6,35 @@
 
 #include "device/panel_protocol.h"
 
-PanelAccess panelAccessFrom(bool found, bool opened, int openError) {
-  if (!found) return PanelAccess::Absent;
-  if (opened) return PanelAccess::Granted;
-  return openError == EACCES || openError == EPERM ? PanelAccess::Refused : PanelAccess::Failed;
+namespace {
+
+// errno of what the device refused, 0 when it opened and let its interface be
+// claimed.
+int tryPanel(struct usb_device* dev) {
+  errno = 0;
+  usb_dev_handle* h = usb_open(dev);
+  if (!h) return errno;
+  const int claimed = usb_claim_interface(h, panel::kInterface);
+  if (claimed == 0) usb_release_interface(h, panel::kInterface);
+  usb_close(h);
+  return claimed < 0 ? -claimed : 0;
 }
 
-PanelAccess CheckPanelAccess(int& openError) {
+}  // namespace
+
+PanelAccess panelAccessFrom(bool found, int error) {
+  if (!found) return PanelAccess::Absent;
+  // An interface another program holds was claimed through a writable node.
+  if (error == 0 || error == EBUSY) return PanelAccess::Granted;
+  return error == EACCES || error == EPERM ? PanelAccess::Refused : PanelAccess::Failed;
+}
+
+PanelAccess CheckPanelAccess(int& error) {
   usb_init();
   usb_find_busses();
   usb_find_devices();
   bool found = false;
-  openError = 0;
+  error = 0;
   for (struct usb_bus* bus = usb_get_busses(); bus; bus = bus->next) {
     for (struct usb_device* dev = bus->devices; dev; dev = dev->next) {
       if (dev->descriptor.idVendor != panel::kVendorId ||
@@ -25,13 +42,9 @@ PanelAccess CheckPanelAccess(int& openError) {
         continue;
       }
       found = true;
-      errno = 0;
-      if (usb_dev_handle* h = usb_open(dev)) {
-        usb_close(h);
-        return PanelAccess::Granted;
-      }
-      openError = errno;
+      error = tryPanel(dev);
+      if (panelAccessFrom(true, error) == PanelAccess::Granted) return PanelAccess::Granted;
     }
   }
-  return panelAccessFrom(found, false, openError);
+  return panelAccessFrom(found, error);
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-// Whether this user may open the panel, asked of libusb-0.1 the way the device
-// link opens it: found by vendor and product id, then opened and closed again.
-// On Linux an open refused with EACCES or EPERM means the device node is not
-// the user's (no udev rule grants it).
+// Whether this user may use the panel, asked of libusb-0.1 the way the device
+// link uses it: found by vendor and product id, opened, its interface claimed
+// and given back. libusb-0.1 opens a device node it may not write read-only,
+// so only the claim, which needs write access, tells. On Linux EACCES or
+// EPERM means the node is not the user's (no udev rule grants it).
 
 enum class PanelAccess { Granted, Absent, Refused, Failed };
 
-// The verdict of one look at the bus: whether a panel was found, whether one
-// opened, and errno of the last refused open.
-PanelAccess panelAccessFrom(bool found, bool opened, int openError);
+// The verdict of one look at the bus: whether a panel was found, and errno of
+// what it refused last (its opening or the claim of its interface; 0 when
+// neither was refused).
+PanelAccess panelAccessFrom(bool found, int error);
 
-// `openError` is errno of the last refused open, 0 when none was refused.
-PanelAccess CheckPanelAccess(int& openError);
+// `error` is errno of the last refusal, 0 when none.
+PanelAccess CheckPanelAccess(int& error);

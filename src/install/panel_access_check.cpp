@@ -23,8 +23,8 @@ std::string howToGrantAccess() {
 }  // namespace
 
 ResultCode OV_checkPanelAccess() {
-  int openError = 0;
-  const PanelAccess access = CheckPanelAccess(openError);
+  int error = 0;
+  const PanelAccess access = CheckPanelAccess(error);
   UserInterface& ui = *platform().ui;
   switch (access) {
     case PanelAccess::Granted:
@@ -39,7 +39,7 @@ ResultCode OV_checkPanelAccess() {
       ui.messageBox(0, howToGrantAccess(), kErrorCaption, MessageBoxKind::Ok);
       break;
     case PanelAccess::Failed:
-      LogError("%s:cannot open kelvaro (errno %d).\n", kName, openError);
+      LogError("%s:cannot open kelvaro (errno %d).\n", kName, error);
       ui.messageBox(0, kCannotOpen, kErrorCaption, MessageBoxKind::Ok);
       break;
   }
@@ -47,7 +47,7 @@ ResultCode OV_checkPanelAccess() {
 }
 
 void WarnWhenPanelAccessRefused() {
-  int openError = 0;
-  if (CheckPanelAccess(openError) != PanelAccess::Refused) return;
+  int error = 0;
+  if (CheckPanelAccess(error) != PanelAccess::Refused) return;
   platform().ui->messageBox(0, howToGrantAccess(), kErrorCaption, MessageBoxKind::Ok);
 }

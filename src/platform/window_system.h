@@ -103,5 +103,8 @@ class WindowSystem {
   virtual void cursorPosition(int& x, int& y) = 0;
 
   // The pointer-location ring: set, written to the user profile and broadcast.
+  // False where the system has no such ring (nothing is set).
   virtual bool setMouseSonar(bool on) = 0;
+  // The ring's setting; false where the system has no such ring.
+  virtual bool getMouseSonar(bool& on) = 0;
 };

@@ -10,6 +10,7 @@
 #include "settings/autostart.h"
 #include "settings/edit_number.h"
 #include "settings/gray_param_setting.h"
+#include "settings/mouse_sonar.h"
 #include "settings/parameter_file.h"
 
 namespace {
@@ -213,12 +214,12 @@ void OVAdvancedSettingDlg::OnBnClickedMouseTrackCtrl() {
   DialogControl* automatic = GetDlgItem(IDC_MOUSE_TRACK_AUTO);
   if (!ctrl || !automatic) return;
   if (ctrl->checked()) {
-    platform().windows->setMouseSonar(true);
+    switchMouseSonar(true);
   } else if (automatic->checked()) {
     ctrl->setCheckState(CheckState::Indeterminate);
   } else {
     ctrl->setCheckState(CheckState::Unchecked);
-    platform().windows->setMouseSonar(false);
+    switchMouseSonar(false);
   }
 }
 
@@ -229,12 +230,18 @@ void OVAdvancedSettingDlg::OnBnClickedMouseTrackAuto() {
   SessionState& s = session();
   if (automatic->checked()) {
     ctrl->setCheckState(CheckState::Indeterminate);
-    platform().windows->setMouseSonar(true);
+    // The tracker's Ctrl taps only show the ring: without one they would be
+    // stray key presses to every other program.
+    if (!switchMouseSonar(true)) {
+      LogInfo("%s:no pointer-location ring on this system, the pointer is not tracked.\n",
+              "OVAdvancedSettingDlg::OnBnClickedMouseTrackAuto");
+      return;
+    }
     s.mouseTrackThread = tracker_.start();
     platform().clock->sleepMs(kTrackerStartWaitMs);
     return;
   }
-  if (ctrl->checkState() != CheckState::Indeterminate) platform().windows->setMouseSonar(false);
+  if (ctrl->checkState() != CheckState::Indeterminate) switchMouseSonar(false);
   ctrl->setChecked(true);
   automatic->setChecked(false);
   tracker_.stop();

@@ -2,6 +2,7 @@
 #include "app/veldspan_app.h"
 #include "app/veldspan_resources.h"
 #include "main_window_fixture.h"
+#include "settings/mouse_sonar.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -59,7 +60,7 @@ TEST_P(ExitSequenceTest, StopsThePanelThenUndoesEverythingInOrder) {
 
   EXPECT_THAT(sim.windows.endings(),
               ElementsAre("removeHook", "removeHook", "killTimer 112", "killTimer 128",
-                          "unregisterHotKey 144", "setMouseSonar off", "deleteTrayIcon 138",
+                          "unregisterHotKey 144", "deleteTrayIcon 138",
                           "endDialog 2"));
   EXPECT_THAT(exitLines(log()),
               ElementsAreArray({"Stop Hooking ...", "Killing mouse timer ...",
@@ -88,5 +89,46 @@ TEST_P(ExitSequenceTest, StopsThePanelThenUndoesEverythingInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ExitSequenceTest, ::testing::ValuesIn(kExits),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}  // namespace
+
+namespace {
+
+struct RingCase {
+  const char* name;
+  std::optional<bool> users;  // none: no ring
+  std::optional<bool> switchedTo;
+  std::vector<std::string> endingsOfRing;
+};
+
+class RingAtExitTest : public MainWindowTest, public ::testing::WithParamInterface<RingCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, RingAtExitTest,
+    ::testing::Values(RingCase{"UsersOnSwitchedOff", true, false, {"setMouseSonar off", "setMouseSonar on"}},
+                      RingCase{"UsersOffSwitchedOn", false, true, {"setMouseSonar on", "setMouseSonar off"}},
+                      RingCase{"NeverSwitched", true, std::nullopt, {}},
+                      RingCase{"NoRing", std::nullopt, true, {}}),
+    [](const auto& info) { return info.param.name; });
+
+// The ring is the user's setting, kept in their profile beyond this run.
+TEST_P(RingAtExitTest, ExitGivesTheUserTheirOwnRingBack) {
+  const RingCase& c = GetParam();
+  panelsim::plug();
+  saveParameters(kSavedMirror800);
+  sim.windows.setMouseSonarSetting(c.users);
+  if (c.switchedTo) {
+    sim.windows.at(0, SimWindowSystem::Call{[&] { switchMouseSonar(*c.switchedTo); }});
+  }
+  kExits[0].request(sim);
+  CVeldspanApp app;
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(sim.windows.mouseSonar(), c.users);
+  std::vector<std::string> ring;
+  for (const std::string& e : sim.windows.endings()) {
+    if (e.starts_with("setMouseSonar")) ring.push_back(e);
+  }
+  EXPECT_EQ(ring, c.endingsOfRing);
+}
 
 }  // namespace

@@ -21,21 +21,21 @@ namespace {
 TEST(PanelAccessTest, DecidesFromWhatTheBusShowed) {
   struct Case {
     bool found;
-    bool opened;
     int error;
     PanelAccess expected;
     const char* why;
   };
   const Case cases[] = {
-      {false, false, 0, PanelAccess::Absent, "no panel on the bus"},
-      {true, true, 0, PanelAccess::Granted, "it opens"},
-      {true, false, EACCES, PanelAccess::Refused, "the node is not the user's"},
-      {true, false, EPERM, PanelAccess::Refused, "not permitted"},
-      {true, false, ENXIO, PanelAccess::Failed, "gone while opening"},
-      {true, false, EBUSY, PanelAccess::Failed, "held elsewhere"},
+      {false, 0, PanelAccess::Absent, "no panel on the bus"},
+      {true, 0, PanelAccess::Granted, "it opens and its interface is claimed"},
+      {true, EBUSY, PanelAccess::Granted, "another program holds the interface of a writable node"},
+      {true, EACCES, PanelAccess::Refused, "the node is not the user's"},
+      {true, EPERM, PanelAccess::Refused, "the node opened read-only: no claim on it"},
+      {true, ENXIO, PanelAccess::Failed, "gone while opening"},
+      {true, ENODEV, PanelAccess::Failed, "gone before the claim"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(panelAccessFrom(c.found, c.opened, c.error), c.expected) << c.why;
+    EXPECT_EQ(panelAccessFrom(c.found, c.error), c.expected) << c.why;
   }
 }
 
@@ -90,6 +90,26 @@ TEST_F(PanelAccessCheckTest, ARefusedOpenExplainsTheUdevRule) {
   EXPECT_TRUE(s.logged(" Error: OV_checkPanelAccess:access to kelvaro refused, no udev rule grants it.\n"));
 }
 
+// libusb-0.1 opens a node the user may only read, read-only: the open alone
+// would pass, and the link would then fail to configure the interface.
+TEST_F(PanelAccessCheckTest, ANodeThatOpensOnlyForReadingExplainsTheUdevRule) {
+  const int panel = panelsim::plug();
+  panelsim::setWriteRefused(panel, true);
+  runInstallDialog();
+  EXPECT_FALSE(marker());
+  ASSERT_EQ(s.sim.ui.boxes().size(), 1u);
+  EXPECT_THAT(s.sim.ui.boxes()[0].text, ::testing::HasSubstr(" --install-udev-rule\n"));
+  EXPECT_TRUE(s.logged(" Error: OV_checkPanelAccess:access to kelvaro refused, no udev rule grants it.\n"));
+  EXPECT_EQ(panelsim::commandCount(panel), 0u);
+}
+
+TEST_F(PanelAccessCheckTest, APanelAnotherProgramHoldsIsThisUsersAllTheSame) {
+  panelsim::setInterfaceHeldElsewhere(panelsim::plug(), true);
+  runInstallDialog();
+  EXPECT_TRUE(marker());
+  EXPECT_TRUE(s.sim.ui.boxes().empty());
+}
+
 TEST_F(PanelAccessCheckTest, NoPanelAsksForItToBeConnected) {
   panelsim::plug(0x0312, 0x000B);
   runInstallDialog();
@@ -108,6 +128,11 @@ TEST_F(PanelAccessCheckTest, LaterStartsWarnOnlyOfARefusedOpen) {
   WarnWhenPanelAccessRefused();
   ASSERT_EQ(s.sim.ui.boxes().size(), 1u);
   EXPECT_EQ(s.sim.ui.boxes()[0].caption, "错误");
+  panelsim::setOpenRefused(panel, false);
+  panelsim::setWriteRefused(panel, true);
+  WarnWhenPanelAccessRefused();
+  ASSERT_EQ(s.sim.ui.boxes().size(), 2u) << "a node open only for reading is refused too";
+  EXPECT_EQ(s.sim.ui.boxes()[1].text, s.sim.ui.boxes()[0].text);
   EXPECT_EQ(panelsim::commandCount(panel), 0u);
 }
 

@@ -192,6 +192,8 @@ TEST_F(PanelctlTest, ProblemsGiveOneLineAndAFailingStatus) {
       {"failed transfer", "show " + small, "PANELSIM_FAIL=data@2:fail", 1, "failed (0x2000)"},
       {"mistyped fault", "status", "PANELSIM_FAIL=data@2:explode", 2, "PANELSIM_FAIL=data@2:explode is not"},
       {"mistyped timing", "status", "PANELSIM_TIMING=fast", 2, "PANELSIM_TIMING=fast is not real or instant"},
+      {"node the user may not read", "status", "PANELSIM_ACCESS=none", 1, "no panel found"},
+      {"mistyped node access", "status", "PANELSIM_ACCESS=rw", 2, "PANELSIM_ACCESS=rw is not"},
       {"unwritable output", "convert " + small + " --conv A5_S --out /nonexistent/f.bin", "", 1, "cannot write"},
   };
   for (const Case& c : cases) {
@@ -201,6 +203,13 @@ TEST_F(PanelctlTest, ProblemsGiveOneLineAndAFailingStatus) {
     EXPECT_THAT(run.err, HasSubstr(c.says));
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
+}
+
+// The device link's own word on a node it opened read-only, as libusb-0.1 does.
+TEST_F(PanelctlTest, ANodeOnlyReadableCannotBeConfigured) {
+  const Outcome run = panelctl("status", "PANELSIM_ACCESS=read-only");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "错误: 打开USB接口后不能配置该接口!\npanelctl: no panel found\n");
 }
 
 TEST_F(PanelctlTest, StatusAndStoredPictures) {

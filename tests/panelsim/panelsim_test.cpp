@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "device/panel_protocol.h"
 #include "panelsim.h"
@@ -239,6 +240,38 @@ TEST_F(PanelsimTest, SecondClaimOfTheInterfaceIsRefused) {
   usb_dev_handle* other = usb_open(usb_get_busses()->devices);
   EXPECT_EQ(usb_claim_interface(other, 0), -EBUSY);
   usb_close(other);
+}
+
+// As libusb-0.1 over usbfs: a node the user may read but not write opens
+// read-only, and every request on that handle is refused with EPERM.
+TEST_F(PanelsimTest, ANodeOnlyReadableOpensButRefusesEveryRequest) {
+  panelsim::setWriteRefused(0, true);
+  usb_dev_handle* other = usb_open(usb_get_busses()->devices);
+  ASSERT_NE(other, nullptr);
+  const Bytes query = statusQuery();
+  Bytes reply(10);
+  struct Case {
+    const char* request;
+    std::function<int()> call;
+  };
+  const Case cases[] = {
+      {"set configuration", [&] { return usb_set_configuration(other, 1); }},
+      {"claim", [&] { return usb_claim_interface(other, 0); }},
+      {"release", [&] { return usb_release_interface(other, 0); }},
+      {"bulk write", [&] {
+         return usb_bulk_write(other, 0x01, reinterpret_cast<const char*>(query.data()), 31, 5000);
+       }},
+      {"bulk read", [&] {
+         return usb_bulk_read(other, 0x81, reinterpret_cast<char*>(reply.data()), 10, 5000);
+       }},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(c.call(), -EPERM) << c.request;
+    EXPECT_EQ(errno, EPERM) << c.request;
+  }
+  EXPECT_EQ(usb_close(other), 0);
+  EXPECT_EQ(panelsim::commandCount(0), 0u);
 }
 
 TEST_F(PanelsimTest, ShortWriteBeyondTheAnnouncedLengthRecordsOnlyWhatWasAnnounced) {

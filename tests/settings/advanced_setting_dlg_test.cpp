@@ -257,3 +257,23 @@ TEST_F(SettingsDialogTest, AutomaticTrackingHoldsTheCtrlBoxAndRestartsItsThreadC
 }
 
 }  // namespace
+
+namespace {
+
+// X11 has no ring: the tracker's Ctrl taps would reach other programs as the
+// user's own key presses, a double Ctrl for every two fast moves.
+TEST_F(SettingsDialogTest, WithoutARingAutomaticTrackingPressesNothing) {
+  windows().setMouseSonarSetting(std::nullopt);
+  show();
+  click(IDC_MOUSE_TRACK_AUTO);
+  EXPECT_EQ(s.sim.threads.started(), 0u);
+  EXPECT_EQ(session().mouseTrackThread, 0u);
+  EXPECT_FALSE(slept(2000)) << "nothing to wait for";
+  EXPECT_TRUE(s.logged(" Info: OVAdvancedSettingDlg::OnBnClickedMouseTrackAuto:no pointer-location ring "
+                       "on this system, the pointer is not tracked.\n"));
+  click(IDC_MOUSE_TRACK_AUTO);
+  EXPECT_EQ(item(IDC_MOUSE_TRACK_CTRL).checkState(), CheckState::Checked);
+  EXPECT_TRUE(windows().endings().empty()) << "no ring was switched";
+}
+
+}  // namespace

@@ -38,6 +38,18 @@ int envNumber(const char* name, int fallback) {
 
 Locked::Locked() : emu(instance()), guard(emu.mutex) {}
 
+bool parseNodeAccess(const std::string& text, NodeAccess& access) {
+  static constexpr std::pair<const char*, NodeAccess> kNames[] = {
+      {"read-write", NodeAccess::ReadWrite}, {"read-only", NodeAccess::ReadOnly}, {"none", NodeAccess::None}};
+  for (const auto& [name, value] : kNames) {
+    if (text == name) {
+      access = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 // A mistyped setting would run another panel than its user believes: refuse
 // it as the program loads, before it does anything.
 __attribute__((constructor)) static void refuseMistypedSettings() {
@@ -48,9 +60,15 @@ __attribute__((constructor)) static void refuseMistypedSettings() {
     std::_Exit(2);
   }
   const char* timing = std::getenv("PANELSIM_TIMING");
-  Timing parsed;
-  if (timing && *timing && !parseTiming(timing, parsed)) {
+  Timing parsedTiming;
+  if (timing && *timing && !parseTiming(timing, parsedTiming)) {
     std::fprintf(stderr, "panelsim: PANELSIM_TIMING=%s is not real or instant\n", timing);
+    std::_Exit(2);
+  }
+  const char* access = std::getenv("PANELSIM_ACCESS");
+  NodeAccess parsedAccess{};
+  if (access && !parseNodeAccess(access, parsedAccess)) {
+    std::fprintf(stderr, "panelsim: PANELSIM_ACCESS=%s is not read-write, read-only or none\n", access);
     std::_Exit(2);
   }
 }
@@ -108,9 +126,13 @@ void Emulator::configureFromEnvironment() {
   if (const char* dir = std::getenv("PANELSIM_DIR")) outputDir = dir;
   const int count = envNumber("PANELSIM_DEVICES", 1);
   const int status = envNumber("PANELSIM_STATUS", 0);
+  NodeAccess access = NodeAccess::ReadWrite;
+  if (const char* a = std::getenv("PANELSIM_ACCESS")) parseNodeAccess(a, access);  // checked at load
   for (int i = 0; i < count; ++i) {
     const int index = plug(panel::kVendorId, panel::kProductId);
     devices[index]->pendingStatus = static_cast<std::uint8_t>(status);
+    devices[index]->openRefused = access == NodeAccess::None;
+    devices[index]->writeRefused = access == NodeAccess::ReadOnly;
   }
   std::vector<FaultRule> rules;
   if (const char* fail = std::getenv("PANELSIM_FAIL")) parseFaults(fail, rules);  // checked at load
@@ -197,6 +219,11 @@ void setInterfaceHeldElsewhere(int device, bool held) {
 void setOpenRefused(int device, bool refused) {
   Locked e;
   if (PanelDevice* d = e->device(device)) d->openRefused = refused;
+}
+
+void setWriteRefused(int device, bool refused) {
+  Locked e;
+  if (PanelDevice* d = e->device(device)) d->writeRefused = refused;
 }
 
 void setConfigurationRefused(int device, bool refused) {

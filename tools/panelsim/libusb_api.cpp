@@ -11,9 +11,16 @@
 struct usb_dev_handle {
   panelsim::PanelDevice* device;
   bool claimed;
+  bool readOnly;  // opened on a node the user may only read
 };
 
 namespace {
+
+// What usbfs answers every request on a handle opened read-only.
+int refusedReadOnly() {
+  errno = EPERM;
+  return -EPERM;
+}
 
 panelsim::FaultCheck faultsOf(panelsim::Emulator& e) {
   return [&e](panelsim::Stage stage, int code) { return e.checkFault(stage, code); };
@@ -28,6 +35,7 @@ int bulkTransfer(usb_dev_handle* h, int ep, int endpoint, Move move) {
   {
     panelsim::Locked e;
     panelsim::PanelDevice& d = *h->device;
+    if (h->readOnly) return refusedReadOnly();
     if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
     if (ep != endpoint) return -EINVAL;
     result = move(d, faultsOf(e.emu));
@@ -82,13 +90,14 @@ usb_dev_handle* usb_open(struct usb_device* dev) {
   panelsim::Locked e;
   for (const auto& d : e->everPlugged) {
     if (&d->usb != dev) continue;
-    // errno as libusb-compat leaves it: a device gone, a node without access rights.
+    // errno as libusb-0.1 leaves it: a device gone, a node the user may not read.
     if (!d->plugged || d->openRefused) {
       errno = d->plugged ? EACCES : ENXIO;
       return nullptr;
     }
     ++d->openHandles;
-    return new usb_dev_handle{d.get(), false};
+    // libusb-0.1 falls back to opening read-only a node it may not write.
+    return new usb_dev_handle{d.get(), false, d->writeRefused};
   }
   return nullptr;
 }
@@ -107,6 +116,7 @@ int usb_close(usb_dev_handle* h) {
 
 int usb_set_configuration(usb_dev_handle* h, int configuration) {
   panelsim::Locked e;
+  if (h->readOnly) return refusedReadOnly();
   if (!h->device->plugged) return -ENODEV;
   if (h->device->configurationRefused || configuration != panel::kConfiguration) return -EIO;
   return 0;
@@ -115,6 +125,7 @@ int usb_set_configuration(usb_dev_handle* h, int configuration) {
 int usb_claim_interface(usb_dev_handle* h, int interface) {
   panelsim::Locked e;
   panelsim::PanelDevice& d = *h->device;
+  if (h->readOnly) return refusedReadOnly();
   if (!d.plugged) return -ENODEV;
   if (interface != panel::kInterface) return -EINVAL;
   if (d.heldElsewhere || (d.claimed && !h->claimed)) return -EBUSY;
@@ -124,6 +135,7 @@ int usb_claim_interface(usb_dev_handle* h, int interface) {
 
 int usb_release_interface(usb_dev_handle* h, int interface) {
   panelsim::Locked e;
+  if (h->readOnly) return refusedReadOnly();
   if (interface != panel::kInterface || !h->claimed) return -EINVAL;
   h->claimed = h->device->claimed = false;
   return 0;

@@ -38,6 +38,7 @@ class PanelDevice {
   bool plugged = true;
   bool heldElsewhere = false;
   bool openRefused = false;
+  bool writeRefused = false;
   bool configurationRefused = false;
   bool claimed = false;
   int openHandles = 0;  // a reset frees the device once none is left

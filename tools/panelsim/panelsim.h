@@ -3,7 +3,7 @@
 // Control of the emulated panel that stands behind the libusb-0.1 functions.
 // Tests drive it in-process; a preloaded build reads its set-up from the
 // environment (PANELSIM_DIR, PANELSIM_STATUS, PANELSIM_DEVICES, PANELSIM_FAIL,
-// PANELSIM_TIMING).
+// PANELSIM_TIMING, PANELSIM_ACCESS).
 
 #include <array>
 #include <chrono>
@@ -75,8 +75,12 @@ void unplug(int device);
 
 // Another program holds the interface: claiming it is refused.
 void setInterfaceHeldElsewhere(int device, bool held);
-// Opening the device is refused, as for a device without access rights.
+// Opening the device is refused, as for a device node the user may not read.
 void setOpenRefused(int device, bool refused);
+// The user may read the device node but not write it: libusb-0.1 then opens
+// it read-only, and usbfs refuses every request on such a handle with EPERM
+// (setting the configuration, claiming the interface, transfers).
+void setWriteRefused(int device, bool refused);
 // Setting the configuration is refused.
 void setConfigurationRefused(int device, bool refused);
 
@@ -89,6 +93,11 @@ void addFault(const FaultRule& rule);
 bool parseFaults(const std::string& text, std::vector<FaultRule>& rules);
 // What PANELSIM_FAIL must look like, for the line that refuses a mistyped one.
 extern const char* const kFaultSyntax;
+// PANELSIM_ACCESS, what the user may do with every device node: "read-write"
+// (the default), "read-only" (see setWriteRefused) or "none" (see
+// setOpenRefused); false for anything else.
+enum class NodeAccess { ReadWrite, ReadOnly, None };
+bool parseNodeAccess(const std::string& text, NodeAccess& access);
 
 // The device's commands in order, each repeat written out; the last may be
 // in hand, not yet finished by its status wrapper read.

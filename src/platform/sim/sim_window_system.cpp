@@ -370,8 +370,15 @@ void SimWindowSystem::cursorPosition(int& x, int& y) {
 }
 
 bool SimWindowSystem::setMouseSonar(bool on) {
+  if (!mouseSonar_) return false;
   endings_.push_back(on ? "setMouseSonar on" : "setMouseSonar off");
   mouseSonar_ = on;
+  return true;
+}
+
+bool SimWindowSystem::getMouseSonar(bool& on) {
+  if (!mouseSonar_) return false;
+  on = *mouseSonar_;
   return true;
 }
 

@@ -107,6 +107,7 @@ class SimWindowSystem : public WindowSystem {
   void trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) override;
   void cursorPosition(int& x, int& y) override;
   bool setMouseSonar(bool on) override;
+  bool getMouseSonar(bool& on) override;
 
   // Injecting events: at a time on the platform clock, or now (after the
   // events already due).
@@ -163,7 +164,11 @@ class SimWindowSystem : public WindowSystem {
   std::vector<InterfaceClass> deviceNotifications(WindowHandle window) const;
   const std::vector<TrayIcon>& trayIcons() const { return tray_; }
   const std::vector<ShownMenu>& menus() const { return menus_; }
+  // The pointer-location ring's setting; none where there is no ring.
   std::optional<bool> mouseSonar() const { return mouseSonar_; }
+  // The setting the user had before the program ran (off by default); none
+  // for a system without the ring, as X11 is.
+  void setMouseSonarSetting(std::optional<bool> setting) { mouseSonar_ = setting; }
   // Hooks that fail to install from now on.
   void refuseHooks(bool refuse) { refuseHooks_ = refuse; }
   // The calls that undo or end something, in order: "killTimer 112",
@@ -238,6 +243,6 @@ class SimWindowSystem : public WindowSystem {
   WindowHandle top_ = 0;
   int cursorX_ = 0;
   int cursorY_ = 0;
-  std::optional<bool> mouseSonar_;
+  std::optional<bool> mouseSonar_ = false;
   std::vector<std::string> endings_;
 };

@@ -61,6 +61,13 @@ void Win32WindowSystem::cursorPosition(int& x, int& y) {
   y = p.y;
 }
 
+bool Win32WindowSystem::getMouseSonar(bool& on) {
+  BOOL value = FALSE;
+  if (!SystemParametersInfoW(SPI_GETMOUSESONAR, 0, &value, 0)) return false;
+  on = value != FALSE;
+  return true;
+}
+
 bool Win32WindowSystem::setMouseSonar(bool on) {
   return SystemParametersInfoW(SPI_SETMOUSESONAR, 0, reinterpret_cast<PVOID>(static_cast<UINT_PTR>(on)),
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;

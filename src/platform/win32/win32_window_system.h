@@ -63,6 +63,7 @@ class Win32WindowSystem : public WindowSystem {
   void trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) override;
   void cursorPosition(int& x, int& y) override;
   bool setMouseSonar(bool on) override;
+  bool getMouseSonar(bool& on) override;
 
  private:
   // What a dialog window keeps from its making to its destruction.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/utf16_length.h"
+#include "log/log.h"
 #include "platform/x11/own_files.h"
 #include "settings/autostart.h"
 
@@ -16,6 +17,11 @@ constexpr const char* kMachineRoot = "HKEY_LOCAL_MACHINE";
 constexpr const char* kUserRoot = "HKEY_CURRENT_USER";
 // The platform's code for a write that did not reach the disk.
 constexpr RegistryResult kRegistryWriteFault = 29;
+constexpr const char* kName = "FileRegistry";
+// Where the text of a damaged settings file goes: registry.ini.damaged, then
+// registry.ini.damaged.2 and on.
+constexpr const char* kDamagedSuffix = ".damaged";
+constexpr int kDamagedCopies = 99;
 
 std::uint32_t storedBytes(const StoredValue& v) {
   const bool text = v.type == RegistryType::String || v.type == RegistryType::ExpandString;
@@ -36,9 +42,10 @@ std::vector<const StoredKey*> children(const StoredKeys& keys, const std::string
 
 }  // namespace
 
-FileRegistry::FileRegistry(const std::string& configDirectory)
+FileRegistry::FileRegistry(const std::string& configDirectory, UserInterface* ui)
     : directory_(configDirectory + kFolder),
       path_(directory_ + kFileName),
+      ui_(ui),
       autostart_(configDirectory) {
   if (configDirectory.empty()) {
     error_ = "there is no config directory for the settings: neither XDG_CONFIG_HOME nor HOME is set";
@@ -47,11 +54,12 @@ FileRegistry::FileRegistry(const std::string& configDirectory)
   }
   std::string text;
   const int readError = readOwnFile(path_, text);
+  std::string why;
   if (readError != 0 && readError != ENOENT) {
-    error_ = "cannot read the settings file " + path_ + ": " + std::strerror(readError);
-  } else if (readError == 0 && !parseRegistryFile(text, keys_, error_)) {
-    error_ = "the settings file " + path_ + " is damaged (" + error_ + "); it is left as it is";
-    keys_.clear();
+    error_ = "cannot read the settings file " + path_ + ": " + ownFileError(readError);
+  } else if (readError == 0 && !parseRegistryFile(text, keys_, why)) {
+    damage_ = "the settings file " + path_ + " has lines that are not settings (" + why + ")";
+    damagedText_ = std::move(text);
   }
   // A file written by hand may leave out a key's parents.
   std::vector<std::string> paths;
@@ -75,13 +83,53 @@ void FileRegistry::addKey(StoredKeys& keys, const std::string& fullPath) {
 }
 
 RegistryResult FileRegistry::save(StoredKeys keys) {
-  if (!error_.empty() || !markedWritable(path_)) return kRegistryAccessDenied;
+  if (!error_.empty()) return failed(kRegistryAccessDenied, error_ + "; it is left as it is");
+  if (!markedWritable(path_)) {
+    return failed(kRegistryAccessDenied, "the settings file " + path_ + " is marked read-only");
+  }
   int error = makeDirectories(directory_);
+  std::string copy;
+  if (error == 0 && !damagedText_.empty() && !keepDamaged(copy)) {
+    return failed(kRegistryWriteFault, damage_ + ", and no copy of it could be kept beside it");
+  }
   if (error == 0) error = replaceOwnFile(path_, formatRegistryFile(keys));
-  if (error == EACCES || error == EPERM || error == EROFS || error == ELOOP) return kRegistryAccessDenied;
-  if (error != 0) return kRegistryWriteFault;
+  if (error != 0) {
+    const bool refused = error == EACCES || error == EPERM || error == EROFS || error == ELOOP;
+    return failed(refused ? kRegistryAccessDenied : kRegistryWriteFault,
+                  "cannot write the settings file " + path_ + ": " + ownFileError(error));
+  }
   keys_ = std::move(keys);
+  if (!copy.empty()) {
+    LogWarning("%s:%s: left out; the file as it was is kept in %s.\n", kName, damage_.c_str(), copy.c_str());
+    tell("设置文件中有不能读取的内容, 已略去. 原来的文件保存在:\n" + copy + "\n\n" + damage_);
+    damage_.clear();
+  }
   return kRegistrySuccess;
+}
+
+bool FileRegistry::keepDamaged(std::string& copy) {
+  for (int n = 1; n <= kDamagedCopies; ++n) {
+    copy = path_ + kDamagedSuffix;
+    if (n > 1) copy += '.' + std::to_string(n);
+    const int error = createOwnFile(copy, damagedText_);
+    if (error == 0) {
+      damagedText_.clear();
+      return true;
+    }
+    if (error != EEXIST) break;
+  }
+  copy.clear();
+  return false;
+}
+
+RegistryResult FileRegistry::failed(RegistryResult result, const std::string& why) {
+  LogError("%s:%s.\n", kName, why.c_str());
+  tell("设置没有保存.\n\n" + why);
+  return result;
+}
+
+void FileRegistry::tell(const std::string& text) {
+  if (ui_ && told_.insert(text).second) ui_->messageBox(0, text, "警告", MessageBoxKind::Ok);
 }
 
 RegistryResult FileRegistry::createKey(RegistryRoot root, const std::string& path) {
@@ -91,6 +139,12 @@ RegistryResult FileRegistry::createKey(RegistryRoot root, const std::string& pat
 }
 
 RegistryResult FileRegistry::open(const std::string& id, RegistryAccess access, RegistryKey& out) {
+  // Said at the first use rather than when made: the log is not open then.
+  if (!readProblemsLogged_) {
+    readProblemsLogged_ = true;
+    if (!error_.empty()) LogError("%s:%s; no setting is read from it.\n", kName, error_.c_str());
+    if (!damage_.empty()) LogWarning("%s:%s: they are left out.\n", kName, damage_.c_str());
+  }
   if (!keys_.contains(id)) return kRegistryNotFound;
   out = nextHandle_++;
   open_[out] = {id, access};
@@ -154,7 +208,10 @@ RegistryResult FileRegistry::setString(RegistryKey handle, const std::string& na
   RegistryResult error = kRegistrySuccess;
   const StoredKey* key = writableKey(handle, error);
   if (!key) return error;
-  if (isAutostartValue(*key, name)) return autostart_.write(text);
+  if (isAutostartValue(*key, name)) {
+    const RegistryResult r = autostart_.write(text);
+    return r == kRegistrySuccess ? r : failed(r, autostart_.error());
+  }
   StoredKeys keys = keys_;
   StoredValue& v = keys[lowerAscii(key->path)].values[lowerAscii(name)];
   if (v.name.empty()) v.name = name;
@@ -183,7 +240,10 @@ RegistryResult FileRegistry::deleteValue(RegistryKey handle, const std::string& 
   RegistryResult error = kRegistrySuccess;
   const StoredKey* key = writableKey(handle, error);
   if (!key) return error;
-  if (isAutostartValue(*key, name)) return autostart_.remove();
+  if (isAutostartValue(*key, name)) {
+    const RegistryResult r = autostart_.remove();
+    return r == kRegistrySuccess || r == kRegistryNotFound ? r : failed(r, autostart_.error());
+  }
   if (!key->values.contains(lowerAscii(name))) return kRegistryNotFound;
   StoredKeys keys = keys_;
   keys[lowerAscii(key->path)].values.erase(lowerAscii(name));
@@ -199,7 +259,10 @@ RegistryResult FileRegistry::queryValue(RegistryKey handle, const std::string& n
   if (it->second.access == RegistryAccess::Write) return kRegistryAccessDenied;
   StoredValue v;
   if (isAutostartValue(key->second, name)) {
-    if (const RegistryResult r = autostart_.read(v.data)) return r;
+    if (const RegistryResult r = autostart_.read(v.data)) {
+      if (!autostart_.error().empty()) LogError("%s:%s.\n", kName, autostart_.error().c_str());
+      return r;
+    }
   } else {
     const auto found = key->second.values.find(lowerAscii(name));
     if (found == key->second.values.end()) return kRegistryNotFound;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/registry.h"
+#include "platform/user_interface.h"
 #include "platform/x11/registry_file.h"
 #include "platform/x11/xdg_autostart.h"
 
@@ -15,15 +17,19 @@
 // subkeys can be deleted. The machine-wide Run key always exists, and its
 // value "Kelvaro Driver" is the program's XDG autostart entry. A read-only
 // file or directory refuses writes with kRegistryAccessDenied; a file that
-// cannot be read as settings is reported by error() and never overwritten.
+// cannot be read is reported by error() and never overwritten. Lines of the
+// file that are not settings are left out; the first write keeps the file as
+// it was beside it before replacing it. Every write that fails is logged, and
+// the user is told of each kind of failure once, in a message box.
 class FileRegistry : public Registry {
  public:
   // `configDirectory` is the user's (userConfigDirectory()); empty, there is
-  // nowhere to keep settings and error() says so.
-  explicit FileRegistry(const std::string& configDirectory);
+  // nowhere to keep settings and error() says so. `ui` tells the user of
+  // failed writes; null, they are only logged.
+  FileRegistry(const std::string& configDirectory, UserInterface* ui);
 
-  // Empty when the file was read or is not there yet; else why it could not
-  // be, and every write is refused.
+  // Empty when the file was read (perhaps in part) or is not there yet; else
+  // why it could not be, and every write is refused.
   const std::string& error() const { return error_; }
   const std::string& path() const { return path_; }
 
@@ -61,10 +67,21 @@ class FileRegistry : public Registry {
   bool isAutostartValue(const StoredKey& key, const std::string& name) const;
   // Writes `keys` to the file and makes them ours; on failure nothing changes.
   RegistryResult save(StoredKeys keys);
+  // Puts the text of a file with lines that are not settings into a new file
+  // beside it; false when none could be made.
+  bool keepDamaged(std::string& copy);
+  // Logs `why` a write failed, tells the user once, and returns `result`.
+  RegistryResult failed(RegistryResult result, const std::string& why);
+  void tell(const std::string& text);
 
   std::string directory_;
   std::string path_;
   std::string error_;
+  std::string damage_;       // why lines were left out, until the first write
+  std::string damagedText_;  // the file as it was read, until then
+  UserInterface* ui_;
+  std::set<std::string> told_;
+  bool readProblemsLogged_ = false;
   StoredKeys keys_;
   std::map<RegistryKey, OpenKey> open_;
   RegistryKey nextHandle_ = 0x80;

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "platform/x11/xdg_directories.h"
 
@@ -16,11 +19,27 @@ std::string parentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// 0 when nothing is at `path` or a plain file is.
-int plainOrAbsent(const std::string& path) {
+bool isUsers(const struct stat& st) { return st.st_uid == geteuid(); }
+
+// Where the file at `path` is: `path` itself when nothing or a plain file is
+// there, else the plain file that a link of the user's leads to, when that
+// file is the user's too. ELOOP for anything else, a link to nowhere included.
+int ownFileAt(const std::string& path, std::string& real) {
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  return S_ISREG(st.st_mode) ? 0 : ELOOP;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    real = path;
+    return 0;
+  }
+  if (S_ISREG(st.st_mode)) {
+    real = path;
+    return 0;
+  }
+  if (!S_ISLNK(st.st_mode) || !isUsers(st)) return ELOOP;
+  const std::unique_ptr<char, decltype(&std::free)> target(realpath(path.c_str(), nullptr), &std::free);
+  if (!target || stat(target.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isUsers(st)) return ELOOP;
+  real = target.get();
+  return 0;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -33,13 +52,24 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+// Writes and syncs all of `contents` to `fd` and closes it: 0 or errno.
+int writeAndClose(int fd, std::string_view contents) {
+  int error = 0;
+  if (!writeAll(fd, contents) || fsync(fd) != 0) error = errno ? errno : EIO;
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 }  // namespace
 
 int readOwnFile(const std::string& path, std::string& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  std::string real;
+  if (const int e = ownFileAt(path, real)) return e;
+  const int fd = open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // What was checked may have been swapped since.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (real != path && !isUsers(st))) {
     close(fd);
     return ELOOP;
   }
@@ -60,20 +90,28 @@ int readOwnFile(const std::string& path, std::string& out) {
 }
 
 int replaceOwnFile(const std::string& path, std::string_view contents) {
-  if (const int e = plainOrAbsent(path)) return e;
-  std::string temp = path + ".XXXXXX";
+  std::string real;
+  if (const int e = ownFileAt(path, real)) return e;
+  std::string temp = real + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  int error = 0;
-  if (!writeAll(fd, contents) || fsync(fd) != 0) error = errno ? errno : EIO;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  int error = writeAndClose(fd, contents);
+  if (error == 0 && rename(temp.c_str(), real.c_str()) != 0) error = errno;
   if (error != 0) unlink(temp.c_str());
   return error;
 }
 
+int createOwnFile(const std::string& path, std::string_view contents) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  const int error = writeAndClose(fd, contents);
+  if (error != 0) unlink(path.c_str());
+  return error;
+}
+
 int removeOwnFile(const std::string& path) {
-  if (const int e = plainOrAbsent(path)) return e;
+  std::string real;
+  if (const int e = ownFileAt(path, real)) return e;
   if (unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
   return 0;
 }
@@ -89,11 +127,18 @@ int makeDirectories(const std::string& path) {
 }
 
 bool markedWritable(const std::string& path) {
+  std::string real;
+  if (ownFileAt(path, real) != 0) real = path;
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
-  const std::string dir = parentOf(path);
+  if (lstat(real.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
+  const std::string dir = parentOf(real);
   if (stat(dir.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
   return true;
+}
+
+std::string ownFileError(int error) {
+  if (error == ELOOP) return "a link that is not yours, or leads to nothing or to what is not your plain file";
+  return std::strerror(error);
 }
 
 std::string userConfigDirectory() { return xdgBaseDirectory("XDG_CONFIG_HOME", ".config"); }

@@ -298,3 +298,5 @@ QPoint QtWindowSystem::logicalPoint(int x, int y) {
 }
 
 bool QtWindowSystem::setMouseSonar(bool) { return false; }
+
+bool QtWindowSystem::getMouseSonar(bool&) { return false; }

@@ -80,6 +80,7 @@ class QtWindowSystem : public WindowSystem {
 
   // X11 has no pointer-location ring: always false, and nothing is changed.
   bool setMouseSonar(bool on) override;
+  bool getMouseSonar(bool& on) override;
 
  private:
   struct HotKey {

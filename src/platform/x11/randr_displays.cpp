@@ -46,9 +46,11 @@ RandrDisplays::RandrDisplays(const char* displayName) : x_(displayName) {
     error_ = "the X display has no RandR 1.5, which the extension display needs";
     return;
   }
+  // Any change of the outputs, by this program or another, reaches this
+  // connection as a RandR notice.
   xcb_randr_select_input(c, x_.root(),
                          XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                             XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+                             XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
   for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f)) {
     if (f.data->depth == x_.screen()->root_depth) bitsPerPixel_ = f.data->bits_per_pixel;
   }
@@ -65,13 +67,13 @@ RandrDisplays::~RandrDisplays() {
 }
 
 const std::vector<RandrDisplays::Device>& RandrDisplays::known() {
-  // Every report on this connection is RandR's (the only ones asked for):
-  // outputs, their modes or places may have changed.
-  while (const XcbReply<xcb_generic_event_t> report{xcb_poll_for_event(x_.get())}) known_.reset();
-  if (monitorsAt_ != monitorChanges()) known_.reset();
+  // Reading the outputs takes in RandR's notices, and reads them again after one.
+  outputs();
+  if (outputsAt_ != outputsRead_ || monitorsAt_ != monitorChanges()) known_.reset();
   if (!known_) {
     monitorsAt_ = monitorChanges();
     known_ = readDevices();
+    outputsAt_ = outputsRead_;
   }
   return *known_;
 }
@@ -222,6 +224,7 @@ DisplayChangeResult RandrDisplays::placeOutput(const std::string& name, const Se
                                   static_cast<std::int16_t>(s.mode.positionY), mode->id, o.rotation, 1,
                                   &output),
         nullptr));
+    outputs_.reset();  // its notice may come after the next read
     return reply && reply->status == XCB_RANDR_SET_CONFIG_SUCCESS ? kDisplayChangeSuccessful
                                                                   : kDisplayChangeFailed;
   }
@@ -290,6 +293,7 @@ bool RandrDisplays::fitScreen(const std::vector<Device>& devices, bool growOnly)
       c, xcb_randr_set_screen_size_checked(c, x_.root(), static_cast<std::uint16_t>(width),
                                            static_cast<std::uint16_t>(height), millimetres(width, true),
                                            millimetres(height, false))));
+  outputs_.reset();
   return !error;
 }
 

@@ -73,6 +73,9 @@ class RandrDisplays : public DisplaySettings {
   };
 
   std::vector<Output> readOutputs() const;
+  // The outputs as last read; read again once the server has told of a change
+  // (every frame asks for the devices, which seldom change).
+  const std::vector<Output>& outputs() const;
   std::vector<Device> readDevices() const;
   // The devices as last read, read again after a change.
   const std::vector<Device>& known();
@@ -103,6 +106,10 @@ class RandrDisplays : public DisplaySettings {
   std::uint32_t bitsPerPixel_ = 32;
   std::mutex mutex_;
   std::map<std::string, Settings> stored_;
+  mutable std::optional<std::vector<Output>> outputs_;  // under mutex_
+  mutable std::uint64_t outputsRead_ = 0;  // times the outputs were read, under mutex_
   std::optional<std::vector<Device>> known_;
-  std::uint64_t monitorsAt_ = 0;  // this process's monitor changes when read
+  // The outputs' reads and this process's monitor changes when known_ was read.
+  std::uint64_t outputsAt_ = 0;
+  std::uint64_t monitorsAt_ = 0;
 };

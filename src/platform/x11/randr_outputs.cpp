@@ -3,6 +3,7 @@
 #include <xcb/randr.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/x11/randr_displays.h"
 #include "platform/x11/xcb_reply.h"
@@ -70,9 +71,24 @@ std::vector<RandrDisplays::Output> RandrDisplays::readOutputs() const {
   return outputs;
 }
 
+const std::vector<RandrDisplays::Output>& RandrDisplays::outputs() const {
+  bool changed = !outputs_;
+  // RandR's notices are all this connection selects; any event at all (an
+  // error of a request not checked too) only costs one more read.
+  while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) {
+    std::free(event);
+    changed = true;
+  }
+  if (changed) {
+    outputs_ = readOutputs();
+    ++outputsRead_;
+  }
+  return *outputs_;
+}
+
 std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
   std::vector<Device> devices;
-  for (const Output& o : readOutputs()) {
+  for (const Output& o : outputs()) {
     Device d;
     d.name = o.name;
     d.primary = o.primary;

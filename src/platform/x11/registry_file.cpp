@@ -204,13 +204,16 @@ std::string formatRegistryFile(const StoredKeys& keys) {
 
 bool parseRegistryFile(std::string_view text, StoredKeys& out, std::string& error) {
   out.clear();
+  error.clear();
   StoredKey* key = nullptr;
+  bool afterBadKey = false;  // the last key line could not be read
   int number = 0;
   while (!text.empty()) {
     ++number;
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     std::string why;
     bool good = true;
     if (line.empty() || line[0] == '#') continue;
@@ -222,11 +225,12 @@ bool parseRegistryFile(std::string_view text, StoredKeys& out, std::string& erro
         why = "a key line ends with ]";
         good = false;
       }
-      if (good) {
-        key = &out[lowerAscii(path)];
-        key->path = path;
-      }
+      key = good ? &out[lowerAscii(path)] : nullptr;
+      if (key) key->path = path;
+      afterBadKey = !good;
     } else if (!key) {
+      // The values of a key that could not be read go with it, unremarked.
+      if (afterBadKey) continue;
       why = "a value comes before any key";
       good = false;
     } else {
@@ -234,10 +238,7 @@ bool parseRegistryFile(std::string_view text, StoredKeys& out, std::string& erro
       good = parseValue(line, v, why);
       if (good) key->values[lowerAscii(v.name)] = std::move(v);
     }
-    if (!good) {
-      error = "line " + std::to_string(number) + ": " + why;
-      return false;
-    }
+    if (!good && error.empty()) error = "line " + std::to_string(number) + ": " + why;
   }
-  return true;
+  return error.empty();
 }

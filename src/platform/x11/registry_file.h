@@ -11,7 +11,9 @@
 //
 // A key line is followed by its values. Names and text are quoted, with the
 // escapes \\ \" \n \r \t and \xHH for any other control byte; the bytes are
-// UTF-8. Every key is written, empty ones too, so that the tree is kept.
+// UTF-8. Every key is written, empty ones too, so that the tree is kept. Lines
+// end in a line feed; read, they may end in a carriage return and line feed
+// too (a file edited on Windows).
 
 #include <map>
 #include <string>
@@ -34,7 +36,9 @@ using StoredKeys = std::map<std::string, StoredKey>;  // by lower-case path
 
 std::string formatRegistryFile(const StoredKeys& keys);
 
-// False on text that is not such a file; `error` then says where and why.
+// Reads every line it can. False when a line is not one of such a file:
+// `error` then says where the first was and why. The values of a key line
+// that cannot be read are left out with it.
 bool parseRegistryFile(std::string_view text, StoredKeys& out, std::string& error);
 
 // Lower case of the ASCII letters, the case the registry's names ignore.

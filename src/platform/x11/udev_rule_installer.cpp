@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,6 @@
 #include <iterator>
 
 #include "device/panel_protocol.h"
-
-extern char** environ;
 
 namespace {
 
@@ -92,15 +91,22 @@ UdevRuleOutcome InstallUdevRule(const std::string& root, bool asRoot,
                  " panel in again");
 }
 
-UdevReload reloadUdevRules() {
-  char program[] = "udevadm";
+UdevReload reloadUdevRules() { return reloadUdevRulesWith(kUdevadmPaths); }
+
+UdevReload reloadUdevRulesWith(std::span<const char* const> candidates) {
+  const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                  [](const char* path) { return ::access(path, X_OK) == 0; });
+  if (found == candidates.end()) return UdevReload::NoUdevadm;
+  std::string program = *found;
   char control[] = "control";
   char reloadRules[] = "--reload-rules";
-  char* argv[] = {program, control, reloadRules, nullptr};
+  char* argv[] = {program.data(), control, reloadRules, nullptr};
+  char path[] = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
+  char* environment[] = {path, nullptr};
   pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-  if (spawned == ENOENT) return UdevReload::NoUdevadm;
-  if (spawned != 0) return UdevReload::Failed;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment) != 0) {
+    return UdevReload::Failed;
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return UdevReload::Failed;

@@ -4,6 +4,7 @@
 // open the panel (libusb needs write access to its device node). Run as root.
 
 #include <functional>
+#include <span>
 #include <string>
 
 inline constexpr const char* kUdevRulePath = "/etc/udev/rules.d/70-kelvaro.rules";
@@ -25,5 +26,13 @@ std::string udevRuleText();
 UdevRuleOutcome InstallUdevRule(const std::string& root, bool asRoot,
                                 const std::function<UdevReload()>& reload);
 
-// `udevadm control --reload-rules`, when udevadm is on the path.
+// Where udevadm is looked for. Run as root, the program never takes it from
+// the caller's PATH, which may name anything.
+inline constexpr const char* kUdevadmPaths[] = {"/usr/bin/udevadm", "/bin/udevadm", "/usr/sbin/udevadm",
+                                                "/sbin/udevadm"};
+
+// `udevadm control --reload-rules` through the first of `candidates` there is,
+// with an environment of its own (no variable of the caller's).
+UdevReload reloadUdevRulesWith(std::span<const char* const> candidates);
+// The same through kUdevadmPaths.
 UdevReload reloadUdevRules();

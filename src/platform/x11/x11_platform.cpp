@@ -34,11 +34,12 @@ X11Platform::X11Platform()
       files_(programFiles()),
       system_(std::make_unique<KernelSystemInfo>()),
       images_(std::make_unique<PngDecoder>()),
-      registry_(std::make_unique<FileRegistry>(userConfigDirectory())),
       setup_(std::make_unique<NoDriverSetupServices>()),
       ui_(std::make_unique<QtUserInterface>(*clock_)),
       input_(std::make_unique<XtestSyntheticInput>()),
       threads_(std::make_unique<PosixThreads>()) {
+  // The settings tell the user of a write they could not keep.
+  registry_ = std::make_unique<FileRegistry>(userConfigDirectory(), ui_.get());
   // Without the screen or its displays there is nothing to show on the panel;
   // without raw input or sleep events it runs on, as where the desktop lacks them.
   auto screen = std::make_unique<ShmScreen>();

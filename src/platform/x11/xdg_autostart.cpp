@@ -38,12 +38,20 @@ std::string entryText(std::string_view program) {
   return text;
 }
 
+// The next line of `text`, without its end (a line feed, or a carriage
+// return and line feed as an entry edited on Windows has).
+std::string_view takeLine(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
 // The value of `key=` in the text, undoing the string escapes of the format.
 bool entryValue(std::string_view text, std::string_view keyEq, std::string& out) {
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line = takeLine(text);
     if (!line.starts_with(keyEq)) continue;
     out.clear();
     const std::string_view raw = line.substr(keyEq.size());
@@ -68,9 +76,7 @@ bool entryValue(std::string_view text, std::string_view keyEq, std::string& out)
 
 bool hasLine(std::string_view text, std::string_view wanted) {
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (text.substr(0, end) == wanted) return true;
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (takeLine(text) == wanted) return true;
   }
   return false;
 }
@@ -132,9 +138,12 @@ int XdgAutostart::owner() const {
   return error == 0 && hasLine(text, kMark) ? 1 : -1;
 }
 
-RegistryResult XdgAutostart::read(std::string& commandLine) const {
+RegistryResult XdgAutostart::read(std::string& commandLine) {
+  error_.clear();
   std::string text;
-  if (path_.empty() || readOwnFile(path_, text) != 0 || !hasLine(text, kMark)) return kRegistryNotFound;
+  const int readError = path_.empty() ? ENOENT : readOwnFile(path_, text);
+  if (readError != 0 && readError != ENOENT) failed(readError, "cannot read the autostart entry ");
+  if (readError != 0 || !hasLine(text, kMark)) return kRegistryNotFound;
   std::string exec;
   std::string program;
   if (!entryValue(text, kExecKey, exec) || !programOfExec(exec, program)) return kRegistryNotFound;
@@ -143,14 +152,34 @@ RegistryResult XdgAutostart::read(std::string& commandLine) const {
 }
 
 RegistryResult XdgAutostart::write(std::string_view commandLine) {
-  if (path_.empty() || owner() < 0 || !markedWritable(path_)) return kRegistryAccessDenied;
-  if (const int error = makeDirectories(directory_)) return resultOf(error);
-  return resultOf(replaceOwnFile(path_, entryText(programOfCommandLine(commandLine))));
+  error_.clear();
+  if (path_.empty()) return refuse("there is no config directory for the autostart entry");
+  std::string text;
+  const int readError = readOwnFile(path_, text);
+  if (readError == 0 && !hasLine(text, kMark)) {
+    return refuse("the autostart entry " + path_ + " is another program's");
+  }
+  if (readError != 0 && readError != ENOENT) return failed(readError, "cannot read the autostart entry ");
+  if (!markedWritable(path_)) return refuse("the autostart entry " + path_ + " is marked read-only");
+  int error = makeDirectories(directory_);
+  if (error == 0) error = replaceOwnFile(path_, entryText(programOfCommandLine(commandLine)));
+  return failed(error, "cannot write the autostart entry ");
 }
 
 RegistryResult XdgAutostart::remove() {
-  if (path_.empty()) return kRegistryAccessDenied;
+  error_.clear();
+  if (path_.empty()) return refuse("there is no config directory for the autostart entry");
   if (owner() <= 0) return kRegistryNotFound;
-  if (!markedWritable(path_)) return kRegistryAccessDenied;
-  return resultOf(removeOwnFile(path_));
+  if (!markedWritable(path_)) return refuse("the autostart entry " + path_ + " is marked read-only");
+  return failed(removeOwnFile(path_), "cannot remove the autostart entry ");
+}
+
+RegistryResult XdgAutostart::refuse(std::string why) {
+  error_ = std::move(why);
+  return kRegistryAccessDenied;
+}
+
+RegistryResult XdgAutostart::failed(int error, const char* what) {
+  if (error != 0) error_ = what + path_ + ": " + ownFileError(error);
+  return resultOf(error);
 }

@@ -3,7 +3,9 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <mutex>
 
+#include "log/log.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/xcb_reply.h"
 
@@ -32,7 +34,17 @@ int windowStart(int size, int hot) {
 }  // namespace
 
 bool ShmScreen::currentCursor(CursorImage& out) {
-  if (!xfixes_) return false;
+  if (!xfixes_) {
+    // The server cannot tell the cursor's image: the frames go without it, as
+    // with a hidden cursor, and the log says so once rather than every frame.
+    static std::once_flag told;
+    std::call_once(told, [] {
+      LogWarning("%s:the X server has no XFIXES, the pointer is not drawn into the frames.\n",
+                 "ShmScreen::currentCursor");
+    });
+    out = {};
+    return true;
+  }
   if (reports_) reports_->update();
   if (!reports_ || !reports_->cursorAsFetched()) {
     if (!fetchCursor(cursor_)) return false;

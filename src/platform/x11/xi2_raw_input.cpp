@@ -1,6 +1,7 @@
 #include "platform/x11/xi2_raw_input.h"
 
 #include <X11/keysym.h>
+#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 
 #include <algorithm>
@@ -79,9 +80,9 @@ Xi2RawInput::Xi2RawInput(const char* displayName) : x_(displayName) {
                      ? reply(xcb_input_xi_query_version_reply(
                            x_.get(), xcb_input_xi_query_version(x_.get(), kXiMajor, kXiMinor), nullptr))
                      : reply<xcb_input_xi_query_version_reply_t>(nullptr);
+  // Without it the hotkey still works: only watching the input needs it.
   if (!version || version->major_version < kXiMajor ||
       (version->major_version == kXiMajor && version->minor_version < kXiMinor)) {
-    error_ = "the X server lacks XInput 2.2";
     return;
   }
   xinputOpcode_ = ext->major_opcode;
@@ -96,21 +97,32 @@ int Xi2RawInput::fd() const { return ok() ? xcb_get_file_descriptor(x_.get()) : 
 
 void Xi2RawInput::dispatch() {
   if (!x_.ok()) return;
-  // A pointer query may read further events into the queue: this takes them too.
-  while (xcb_generic_event_t* raw = xcb_poll_for_event(x_.get())) {
+  for (;;) {
+    // A button's pointer query may read further events into the queue: this
+    // takes them too.
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(x_.get())) {
+      Reply<xcb_generic_event_t> event(raw, &std::free);
+      handle(event.get());
+    }
+    if (!answerMove(false)) break;
+    if (movedSinceQuestion_) askWherePointerIs();
+  }
+  // Looking for an answer not yet in may have read events into the queue,
+  // where no readable descriptor would call for them.
+  while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(x_.get())) {
     Reply<xcb_generic_event_t> event(raw, &std::free);
     handle(event.get());
   }
 }
 
 bool Xi2RawInput::watchMouse(MouseHandler handler) {
-  if (!ok()) return false;
+  if (!ok() || !rawEvents()) return false;
   mouse_ = std::move(handler);
   return selectRawEvents();
 }
 
 bool Xi2RawInput::watchKeys(KeyHandler handler) {
-  if (!ok()) return false;
+  if (!ok() || !rawEvents()) return false;
   keys_ = std::move(handler);
   altHeld_.reset();
   controlHeld_.reset();
@@ -204,20 +216,20 @@ void Xi2RawInput::handleRaw(std::uint16_t type, const xcb_generic_event_t* event
   const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
   switch (type) {
     case XCB_INPUT_RAW_MOTION:
-      if (mouse_) deliverMouse(kMsgMouseMove, 0);
+      if (mouse_) pointerMoved();
       break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
     case XCB_INPUT_RAW_BUTTON_RELEASE: {
       if (!mouse_) break;
       const bool down = type == XCB_INPUT_RAW_BUTTON_PRESS;
       switch (raw->detail) {
-        case kButtonLeft: deliverMouse(down ? kMsgLButtonDown : kMsgLButtonUp, 0); break;
-        case kButtonRight: deliverMouse(down ? kMsgRButtonDown : kMsgRButtonUp, 0); break;
+        case kButtonLeft: deliverButton(down ? kMsgLButtonDown : kMsgLButtonUp, 0); break;
+        case kButtonRight: deliverButton(down ? kMsgRButtonDown : kMsgRButtonUp, 0); break;
         // A notch is one press and release: the press carries it.
-        case kWheelUp: if (down) deliverMouse(kMsgMouseWheel, wheelData(kWheelDelta)); break;
-        case kWheelDown: if (down) deliverMouse(kMsgMouseWheel, wheelData(-kWheelDelta)); break;
-        case kWheelLeft: if (down) deliverMouse(kMsgMouseHWheel, wheelData(-kWheelDelta)); break;
-        case kWheelRight: if (down) deliverMouse(kMsgMouseHWheel, wheelData(kWheelDelta)); break;
+        case kWheelUp: if (down) deliverButton(kMsgMouseWheel, wheelData(kWheelDelta)); break;
+        case kWheelDown: if (down) deliverButton(kMsgMouseWheel, wheelData(-kWheelDelta)); break;
+        case kWheelLeft: if (down) deliverButton(kMsgMouseHWheel, wheelData(-kWheelDelta)); break;
+        case kWheelRight: if (down) deliverButton(kMsgMouseHWheel, wheelData(kWheelDelta)); break;
         default: break;
       }
       break;
@@ -231,16 +243,56 @@ void Xi2RawInput::handleRaw(std::uint16_t type, const xcb_generic_event_t* event
   }
 }
 
-void Xi2RawInput::deliverMouse(std::uintptr_t message, std::uint32_t mouseData) {
+void Xi2RawInput::pointerMoved() {
+  if (pointerQuestion_) {
+    movedSinceQuestion_ = true;
+  } else {
+    askWherePointerIs();
+  }
+}
+
+void Xi2RawInput::askWherePointerIs() {
+  pointerQuestion_ = xcb_query_pointer(x_.get(), x_.root()).sequence;
+  movedSinceQuestion_ = false;
+  xcb_flush(x_.get());
+}
+
+bool Xi2RawInput::answerMove(bool wait) {
+  if (!pointerQuestion_) return false;
+  void* answer = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  if (wait) {
+    answer = xcb_query_pointer_reply(x_.get(), xcb_query_pointer_cookie_t{*pointerQuestion_}, &error);
+  } else if (!xcb_poll_for_reply(x_.get(), *pointerQuestion_, &answer, &error)) {
+    return false;
+  }
+  std::free(error);
+  pointerQuestion_.reset();
+  const auto pointer = reply(static_cast<xcb_query_pointer_reply_t*>(answer));
+  if (pointer) deliverMouse(kMsgMouseMove, {pointer->root_x, pointer->root_y, 0});
+  return true;
+}
+
+void Xi2RawInput::deliverButton(std::uintptr_t message, std::uint32_t mouseData) {
+  const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(x_.get(), x_.root());
+  // The moves before it come first; its answer tells where the later ones went.
+  answerMove(true);
   MouseHookRecord record{0, 0, mouseData};
-  auto pointer = reply(xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
-  if (pointer) {
+  if (auto pointer = reply(xcb_query_pointer_reply(x_.get(), cookie, nullptr))) {
     record.x = pointer->root_x;
     record.y = pointer->root_y;
   }
+  if (movedSinceQuestion_) {
+    movedSinceQuestion_ = false;
+    deliverMouse(kMsgMouseMove, {record.x, record.y, 0});
+  }
+  deliverMouse(message, record);
+}
+
+void Xi2RawInput::deliverMouse(std::uintptr_t message, const MouseHookRecord& record) {
   // A copy: the handler may clear itself.
   const MouseHandler handler = mouse_;
-  handler(message, record);
+  if (handler) handler(message, record);
 }
 
 void Xi2RawInput::deliverKey(xcb_keycode_t keycode, bool down) {

@@ -2,8 +2,11 @@
 
 // Raw input of the whole desktop through XInput 2 raw events on the root
 // window (seen even while another client grabs the devices), and the hotkey as
-// a passive key grab on the root. Raw events carry no position, so each mouse
-// event is given the pointer's position when it is dispatched. UI thread only.
+// a passive key grab on the root, which needs the core protocol alone. Raw
+// events carry no position: a move is delivered once the server has answered
+// where the pointer is (one question out at a time, the moves meanwhile taken
+// into its answer), a button or wheel with where the pointer is when it is
+// dispatched. UI thread only.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -11,6 +14,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +26,11 @@ class Xi2RawInput : public RawInput {
   explicit Xi2RawInput(const char* displayName = nullptr);
   ~Xi2RawInput() override;
 
-  // False when there is no X server or it lacks XInput 2.2; error() says why.
+  // False when there is no X server; error() says why.
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
+  // Whether the server has XInput 2.2, which watching the input needs.
+  bool rawEvents() const { return xinputOpcode_ != 0; }
 
   int fd() const override;
   void dispatch() override;
@@ -50,14 +56,22 @@ class Xi2RawInput : public RawInput {
   bool selectRawEvents();
   void handle(const xcb_generic_event_t* event);
   void handleRaw(std::uint16_t type, const xcb_generic_event_t* event);
-  void deliverMouse(std::uintptr_t message, std::uint32_t mouseData);
+  void pointerMoved();
+  void askWherePointerIs();
+  // Delivers the move whose question has been answered, with `wait` once the
+  // answer is in; false when no question is out or its answer is not in.
+  bool answerMove(bool wait);
+  void deliverButton(std::uintptr_t message, std::uint32_t mouseData);
+  void deliverMouse(std::uintptr_t message, const MouseHookRecord& record);
   void deliverKey(xcb_keycode_t keycode, bool down);
   void ungrab(const HotKey& key);
 
   XcbConnection x_;
   std::string error_;
   std::unique_ptr<xcb_key_symbols_t, SymbolsDeleter> symbols_;
-  std::uint8_t xinputOpcode_ = 0;
+  std::uint8_t xinputOpcode_ = 0;  // 0: no XInput 2.2
+  std::optional<unsigned> pointerQuestion_;  // its sequence number, while out
+  bool movedSinceQuestion_ = false;
   MouseHandler mouse_;
   KeyHandler keys_;
   std::vector<HotKey> hotKeys_;

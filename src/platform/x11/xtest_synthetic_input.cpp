@@ -7,7 +7,16 @@
 #include "platform/x11/keysym_virtual_keys.h"
 
 XtestSyntheticInput::XtestSyntheticInput(const char* displayName) : x_(displayName) {
-  if (x_.ok()) symbols_ = xcb_key_symbols_alloc(x_.get());
+  if (!x_.ok()) {
+    error_ = x_.error();
+    return;
+  }
+  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(x_.get(), &xcb_test_id);
+  if (!xtest || !xtest->present) {
+    error_ = "the X server lacks XTEST";
+    return;
+  }
+  symbols_ = xcb_key_symbols_alloc(x_.get());
 }
 
 XtestSyntheticInput::~XtestSyntheticInput() {

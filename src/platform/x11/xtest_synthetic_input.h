@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/synthetic_input.h"
 #include "platform/x11/xcb_connection.h"
@@ -16,8 +17,10 @@ class XtestSyntheticInput : public SyntheticInput {
   explicit XtestSyntheticInput(const char* displayName = nullptr);
   ~XtestSyntheticInput() override;
 
-  // False when there is no X server.
-  bool ok() const { return x_.ok(); }
+  // False when there is no X server or it lacks XTEST; error() then says why,
+  // and no key is sent (a request of a missing extension ends the connection).
+  bool ok() const { return symbols_ != nullptr; }
+  const std::string& error() const { return error_; }
 
   // A key no key of the keyboard types is not sent.
   void sendKey(std::uint32_t virtualKey, bool keyUp) override;
@@ -25,5 +28,6 @@ class XtestSyntheticInput : public SyntheticInput {
  private:
   std::mutex mutex_;
   XcbConnection x_;
+  std::string error_;
   xcb_key_symbols_t* symbols_ = nullptr;
 };

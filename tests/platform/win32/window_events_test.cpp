@@ -213,3 +213,20 @@ TEST_F(WindowTest, AMenuChoiceArrivesAsACommandAfterTheMenuCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ring is the user's setting: it reads back as set, so that the program
+// can give the user's own back at exit.
+TEST_F(WindowTest, ThePointerRingReadsBackAsSet) {
+  bool users = false;
+  ASSERT_TRUE(windows.getMouseSonar(users));
+  for (const bool on : {!users, users}) {
+    ASSERT_TRUE(windows.setMouseSonar(on));
+    bool now = !on;
+    ASSERT_TRUE(windows.getMouseSonar(now));
+    EXPECT_EQ(now, on);
+  }
+}
+
+}  // namespace

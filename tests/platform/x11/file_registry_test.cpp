@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/contract/registry_contract.h"
 #include "platform/x11/own_files.h"
 #include "settings/autostart.h"
+#include "support/sim_session.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ class FileRegistryTest : public testing::Test {
   }
   fs::path settingsFile() const { return config_ / "kelvaro" / "registry.ini"; }
   fs::path autostartFile() const { return config_ / "autostart" / "kelvaro.desktop"; }
+  SimUserInterface& ui() { return s.sim.ui; }
 
   static RegistryResult query(FileRegistry& r, RegistryRoot root, const std::string& path,
                               const std::string& name, std::string& data) {
@@ -73,6 +76,7 @@ class FileRegistryTest : public testing::Test {
   }
 
   fs::path config_;
+  SimSession s;  // the log, and the boxes the user is shown
 };
 
 // The shared suite on a key of its own with the one empty subkey it expects.
@@ -81,7 +85,7 @@ class FileRegistryContract : public FileRegistryTest {
   static constexpr const char* kKey = "Software\\Kelvaro Contract";
   void SetUp() override {
     FileRegistryTest::SetUp();
-    registry_ = std::make_unique<FileRegistry>(config_.string());
+    registry_ = std::make_unique<FileRegistry>(config_.string(), &ui());
     makeKey_(std::string(kKey) + "\\子键");
   }
   std::unique_ptr<FileRegistry> registry_;
@@ -102,7 +106,7 @@ TEST_F(FileRegistryContract, SubkeysEnumerateInOrderAndOnlyEmptyKeysDelete) {
   makeKey_("Software\\Tree\\A");
   registrycontract::expectSubkeysEnumerateInOrderAndOnlyEmptyKeysDelete(*registry_, kUser, kKey, makeKey_);
   // A registry made anew from the file sees the tree as it was left.
-  FileRegistry again(config_.string());
+  FileRegistry again(config_.string(), &ui());
   RegistryKey key = 0;
   EXPECT_EQ(again.openKey(kUser, kKey, RegistryAccess::Read, key), kRegistryNotFound);
   ASSERT_EQ(again.openKey(kUser, "Software\\Tree", RegistryAccess::Read, key), kRegistrySuccess);
@@ -115,7 +119,7 @@ TEST_F(FileRegistryTest, EveryValueComesBackFromTheFile) {
   // Quotes, backslashes, line breaks, control bytes and other scripts.
   const std::string text = "say \"hi\"\\ C:\\path\nline two\t\x01\x7F end \xE4\xB8\xAD\xE6\x96\x87 [x]=y";
   {
-    FileRegistry r(config_.string());
+    FileRegistry r(config_.string(), &ui());
     ASSERT_EQ(r.error(), "");
     ASSERT_EQ(r.createKey(kUser, "Software\\Kelvaro \"Settings\"\\Sub"), kRegistrySuccess);
     RegistryKey key = 0;
@@ -125,7 +129,7 @@ TEST_F(FileRegistryTest, EveryValueComesBackFromTheFile) {
     ASSERT_EQ(r.setString(key, "Empty", ""), kRegistrySuccess);
     r.closeKey(key);
   }
-  FileRegistry r(config_.string());
+  FileRegistry r(config_.string(), &ui());
   ASSERT_EQ(r.error(), "");
   std::string data;
   ASSERT_EQ(query(r, kUser, "software\\kelvaro \"settings\"", "text \"1\"", data), kRegistrySuccess);
@@ -141,7 +145,7 @@ TEST_F(FileRegistryTest, EveryValueComesBackFromTheFile) {
 
 TEST_F(FileRegistryTest, TheRunValueIsTheAutostartEntry) {
   const std::string program = "/opt/My Apps/kel$var/100%/\"kelvaro\"\\bin";
-  FileRegistry r(config_.string());
+  FileRegistry r(config_.string(), &ui());
   ASSERT_EQ(set(r, kMachine, kRunKey, kRunValueName, '"' + program + '"'), kRegistrySuccess);
   const std::string entry = slurp(autostartFile());
   EXPECT_NE(entry.find("\nExec=\"/opt/My Apps/kel\\\\$var/100%%/\\\\\"kelvaro\\\\\"\\\\\\\\bin\"\n"),
@@ -153,7 +157,7 @@ TEST_F(FileRegistryTest, TheRunValueIsTheAutostartEntry) {
   std::string data;
   ASSERT_EQ(query(r, kMachine, kRunKey, "kelvaro driver", data), kRegistrySuccess);
   EXPECT_EQ(data, '"' + program + '"');
-  FileRegistry again(config_.string());
+  FileRegistry again(config_.string(), &ui());
   ASSERT_EQ(query(again, kMachine, kRunKey, kRunValueName, data), kRegistrySuccess);
   EXPECT_EQ(data, '"' + program + '"');
 
@@ -166,12 +170,15 @@ TEST_F(FileRegistryTest, TheRunValueIsTheAutostartEntry) {
 TEST_F(FileRegistryTest, AnAutostartEntryNotOursIsLeftAlone) {
   const std::string theirs = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n";
   spit(autostartFile(), theirs);
-  FileRegistry r(config_.string());
+  FileRegistry r(config_.string(), &ui());
   std::string data;
   EXPECT_EQ(query(r, kMachine, kRunKey, kRunValueName, data), kRegistryNotFound);
   EXPECT_EQ(set(r, kMachine, kRunKey, kRunValueName, "\"/usr/bin/kelvaro\""), kRegistryAccessDenied);
   EXPECT_EQ(remove(r, kMachine, kRunKey, kRunValueName), kRegistryNotFound);
   EXPECT_EQ(slurp(autostartFile()), theirs);
+  ASSERT_EQ(ui().boxes().size(), 1u);
+  EXPECT_EQ(ui().boxes()[0].text,
+            "设置没有保存.\n\nthe autostart entry " + autostartFile().string() + " is another program's");
 }
 
 struct ReadOnlyCase {
@@ -196,7 +203,7 @@ TEST_P(FileRegistryReadOnlyTest, AReadOnlyPlaceRefusesWrites) {
   const std::string keyPath = k.autostart ? kRunKey : "Software\\Kelvaro";
   const std::string name = k.autostart ? kRunValueName : "Value";
   {
-    FileRegistry r(config_.string());
+    FileRegistry r(config_.string(), &ui());
     ASSERT_EQ(r.createKey(kMachine, keyPath), kRegistrySuccess);
     ASSERT_EQ(set(r, kMachine, keyPath, name, "\"/usr/bin/kelvaro\""), kRegistrySuccess);
   }
@@ -205,17 +212,22 @@ TEST_P(FileRegistryReadOnlyTest, AReadOnlyPlaceRefusesWrites) {
   fs::permissions(k.wholeFolder ? file.parent_path() : file,
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  FileRegistry r(config_.string());
+  FileRegistry r(config_.string(), &ui());
   EXPECT_EQ(set(r, kMachine, keyPath, name, "\"/other\""), kRegistryAccessDenied);
   EXPECT_EQ(remove(r, kMachine, keyPath, name), kRegistryAccessDenied);
   EXPECT_EQ(slurp(file), before);
+  const std::string why = (k.autostart ? "the autostart entry " : "the settings file ") + file.string() +
+                          " is marked read-only";
+  ASSERT_EQ(ui().boxes().size(), 1u) << "told once of both writes";
+  EXPECT_EQ(ui().boxes()[0].text, "设置没有保存.\n\n" + why);
+  EXPECT_EQ(ui().boxes()[0].caption, "警告");
   std::string data;
   EXPECT_EQ(query(r, kMachine, keyPath, name, data), kRegistrySuccess) << "reading goes on";
 }
 
 struct DamagedCase {
   const char* name;
-  const char* text;
+  const char* text;  // followed in the file by a key and value that are read
   const char* error;
 };
 
@@ -226,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, FileRegistryDamagedTest,
     testing::Values(
         DamagedCase{"ValueBeforeKey", "\"a\"=dword:1\n", "line 1: a value comes before any key"},
-        DamagedCase{"OpenQuote", "# c\n[\"K\n", "line 2: a quote is not closed"},
+        DamagedCase{"OpenQuote", "# c\n[\"K\n\"a\"=dword:1\n", "line 2: a quote is not closed"},
         DamagedCase{"UnknownType", "[\"K\"]\n\"a\"=float:1\n",
                     "line 2: the value's type is not string, expand, dword or binary"},
         DamagedCase{"DwordTooLarge", "[\"K\"]\n\"a\"=dword:4294967296\n",
@@ -236,29 +248,175 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Trailing", "[\"K\"]\n\"a\"=string:\"x\" y\n", "line 2: the line goes on after its value"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_P(FileRegistryDamagedTest, IsReportedAndKept) {
-  spit(settingsFile(), GetParam().text);
-  FileRegistry r(config_.string());
-  EXPECT_EQ(r.error(), "the settings file " + settingsFile().string() + " is damaged (" +
-                           GetParam().error + "); it is left as it is");
-  EXPECT_EQ(r.createKey(kUser, "Software\\New"), kRegistryAccessDenied);
-  EXPECT_EQ(slurp(settingsFile()), GetParam().text);
+// A hand edit gone wrong costs its own lines only: the rest is read, writes
+// go on, and the file as it was is kept the first time it is replaced.
+TEST_P(FileRegistryDamagedTest, ItsOtherLinesAreReadAndTheFileIsKeptAtTheFirstWrite) {
+  const std::string text = std::string(GetParam().text) + "[\"HKEY_CURRENT_USER\\\\Good\"]\n\"v\"=dword:7\n";
+  spit(settingsFile(), text);
+  const std::string damage = "the settings file " + settingsFile().string() +
+                             " has lines that are not settings (" + GetParam().error + ")";
+  {
+    FileRegistry r(config_.string(), &ui());
+    EXPECT_EQ(r.error(), "");
+    std::string data;
+    ASSERT_EQ(query(r, kUser, "Good", "v", data), kRegistrySuccess);
+    EXPECT_EQ(data, std::string("\x07\0\0\0", 4));
+    EXPECT_TRUE(ui().boxes().empty()) << "nothing is lost before a write";
+    EXPECT_TRUE(s.logged(" Warnning: FileRegistry:" + damage + ": they are left out.\n"));
+
+    ASSERT_EQ(r.createKey(kUser, "Software\\New"), kRegistrySuccess);
+    EXPECT_EQ(slurp(settingsFile().string() + ".damaged"), text);
+    ASSERT_EQ(ui().boxes().size(), 1u);
+    EXPECT_EQ(ui().boxes()[0].caption, "警告");
+    EXPECT_EQ(ui().boxes()[0].text, "设置文件中有不能读取的内容, 已略去. 原来的文件保存在:\n" +
+                                        settingsFile().string() + ".damaged\n\n" + damage);
+    EXPECT_TRUE(s.logged(" Warnning: FileRegistry:" + damage + ": left out; the file as it was is kept in " +
+                         settingsFile().string() + ".damaged.\n"));
+    ASSERT_EQ(r.createKey(kUser, "Software\\Newer"), kRegistrySuccess);
+    EXPECT_EQ(ui().boxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(settingsFile().string() + ".damaged.2"));
+  }
+  FileRegistry again(config_.string(), &ui());
+  EXPECT_EQ(again.error(), "");
+  std::string data;
+  EXPECT_EQ(query(again, kUser, "Good", "v", data), kRegistrySuccess);
+  RegistryKey key = 0;
+  EXPECT_EQ(again.openKey(kUser, "Software\\Newer", RegistryAccess::Read, key), kRegistrySuccess);
 }
 
-TEST_F(FileRegistryTest, ASymlinkIsNeitherReadThroughNorReplaced) {
+TEST_F(FileRegistryTest, AnEarlierCopyOfADamagedFileIsNotReplaced) {
+  spit(settingsFile().string() + ".damaged", "the first");
+  spit(settingsFile(), "\"a\"=dword:1\n");
+  FileRegistry r(config_.string(), &ui());
+  ASSERT_EQ(r.createKey(kUser, "Software\\New"), kRegistrySuccess);
+  EXPECT_EQ(slurp(settingsFile().string() + ".damaged"), "the first");
+  EXPECT_EQ(slurp(settingsFile().string() + ".damaged.2"), "\"a\"=dword:1\n");
+}
+
+// A file edited on Windows.
+TEST_F(FileRegistryTest, LinesEndingInCarriageReturnsAreRead) {
+  spit(settingsFile(), "# c\r\n[\"HKEY_CURRENT_USER\\\\K\"]\r\n\"a\"=string:\"x\"\r\n\"b\"=dword:2\r\n");
+  FileRegistry r(config_.string(), &ui());
+  EXPECT_EQ(r.error(), "");
+  std::string data;
+  ASSERT_EQ(query(r, kUser, "K", "a", data), kRegistrySuccess);
+  EXPECT_EQ(data, "x");
+  ASSERT_EQ(set(r, kUser, "K", "c", "y"), kRegistrySuccess);
+  EXPECT_TRUE(ui().boxes().empty());
+  EXPECT_FALSE(fs::exists(settingsFile().string() + ".damaged"));
+  EXPECT_NE(slurp(settingsFile()).find("\"b\"=dword:2\n\"c\"=string:\"y\"\n"), std::string::npos);
+}
+
+// A dotfile manager keeps the settings in its own folder and links them in.
+TEST_F(FileRegistryTest, TheUsersLinkToTheUsersFileIsFollowedAndKept) {
+  const fs::path kept = config_ / "dotfiles" / "registry.ini";
+  spit(kept, "[\"HKEY_CURRENT_USER\\\\K\"]\n\"a\"=string:\"x\"\n");
+  fs::create_directories(settingsFile().parent_path());
+  fs::create_symlink(fs::path("..") / "dotfiles" / "registry.ini", settingsFile());
+  FileRegistry r(config_.string(), &ui());
+  EXPECT_EQ(r.error(), "");
+  std::string data;
+  ASSERT_EQ(query(r, kUser, "K", "a", data), kRegistrySuccess);
+  ASSERT_EQ(set(r, kUser, "K", "a", "y"), kRegistrySuccess);
+  EXPECT_TRUE(fs::is_symlink(settingsFile()));
+  EXPECT_NE(slurp(kept).find("\"a\"=string:\"y\"\n"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(kept.parent_path()), fs::directory_iterator()), 1)
+      << "no file left beside it";
+  EXPECT_TRUE(ui().boxes().empty());
+}
+
+struct LinkCase {
+  const char* name;
+  bool linkNotOurs;    // the link belongs to another user
+  bool targetNotOurs;  // the file it leads to does
+  bool targetMissing;  // it leads nowhere
+  bool needsRoot;      // to give something to another user
+};
+
+class FileRegistryRefusedLinkTest : public FileRegistryTest,
+                                    public testing::WithParamInterface<LinkCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Links, FileRegistryRefusedLinkTest,
+                         testing::Values(LinkCase{"ToNothing", false, false, true, false},
+                                         LinkCase{"ToAnotherUsersFile", false, true, false, true},
+                                         LinkCase{"OfAnotherUser", true, false, false, true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_P(FileRegistryRefusedLinkTest, IsNeitherReadThroughNorReplacedAndTheUserIsToldOnce) {
+  const LinkCase& k = GetParam();
+  if (k.needsRoot && geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user";
+  }
+  constexpr uid_t kNobody = 65534;
   const fs::path elsewhere = config_ / "elsewhere.ini";
-  spit(elsewhere, "[\"HKEY_CURRENT_USER\"]\n");
+  const std::string text = "[\"HKEY_CURRENT_USER\\\\K\"]\n";
+  if (!k.targetMissing) spit(elsewhere, text);
+  if (k.targetNotOurs) {
+    ASSERT_EQ(chown(elsewhere.c_str(), kNobody, kNobody), 0);
+  }
   fs::create_directories(settingsFile().parent_path());
   fs::create_symlink(elsewhere, settingsFile());
-  FileRegistry r(config_.string());
-  EXPECT_NE(r.error().find("cannot read the settings file"), std::string::npos) << r.error();
+  if (k.linkNotOurs) {
+    ASSERT_EQ(lchown(settingsFile().c_str(), kNobody, kNobody), 0);
+  }
+
+  FileRegistry r(config_.string(), &ui());
+  const std::string error = "cannot read the settings file " + settingsFile().string() +
+                            ": a link that is not yours, or leads to nothing or to what is not your plain file";
+  EXPECT_EQ(r.error(), error);
+  RegistryKey key = 0;
+  EXPECT_EQ(r.openKey(kUser, "K", RegistryAccess::Read, key), kRegistryNotFound);
+  EXPECT_TRUE(s.logged(" Error: FileRegistry:" + error + "; no setting is read from it.\n"));
   EXPECT_EQ(r.createKey(kUser, "Software\\New"), kRegistryAccessDenied);
+  EXPECT_EQ(r.createKey(kUser, "Software\\Other"), kRegistryAccessDenied);
+  ASSERT_EQ(ui().boxes().size(), 1u) << "told once";
+  EXPECT_EQ(ui().boxes()[0].caption, "警告");
+  EXPECT_EQ(ui().boxes()[0].text, "设置没有保存.\n\n" + error + "; it is left as it is");
+  EXPECT_TRUE(s.logged(" Error: FileRegistry:" + error + "; it is left as it is.\n"));
   EXPECT_TRUE(fs::is_symlink(settingsFile()));
-  EXPECT_EQ(slurp(elsewhere), "[\"HKEY_CURRENT_USER\"]\n");
+  EXPECT_EQ(k.targetMissing ? !fs::exists(elsewhere) : slurp(elsewhere) == text, true)
+      << "what the link leads to stays as it was";
+}
+
+TEST_F(FileRegistryTest, AnAutostartEntryLinkedToNothingIsNoEntryAndSaysWhy) {
+  fs::create_directories(autostartFile().parent_path());
+  fs::create_symlink(config_ / "gone.desktop", autostartFile());
+  FileRegistry r(config_.string(), &ui());
+  std::string data;
+  EXPECT_EQ(query(r, kMachine, kRunKey, kRunValueName, data), kRegistryNotFound);
+  const std::string why = "cannot read the autostart entry " + autostartFile().string() +
+                          ": a link that is not yours, or leads to nothing or to what is not your plain file";
+  EXPECT_TRUE(s.logged(" Error: FileRegistry:" + why + ".\n"));
+  EXPECT_EQ(set(r, kMachine, kRunKey, kRunValueName, "\"/usr/bin/kelvaro\""), kRegistryAccessDenied);
+  ASSERT_EQ(ui().boxes().size(), 1u);
+  EXPECT_EQ(ui().boxes()[0].text, "设置没有保存.\n\n" + why);
+  EXPECT_TRUE(fs::is_symlink(autostartFile()));
+}
+
+TEST_F(FileRegistryTest, AnAutostartEntryOfOursEditedOnWindowsOrLinkedInIsStillOurs) {
+  const std::string program = "/usr/bin/kelvaro";
+  const std::string ours = "[Desktop Entry]\r\nType=Application\r\nExec=\"/opt/old/kelvaro\"\r\n"
+                           "X-Kelvaro-Autostart=true\r\n";
+  const fs::path kept = config_ / "dotfiles" / "kelvaro.desktop";
+  spit(kept, ours);
+  fs::create_directories(autostartFile().parent_path());
+  fs::create_symlink(kept, autostartFile());
+  FileRegistry r(config_.string(), &ui());
+  std::string data;
+  ASSERT_EQ(query(r, kMachine, kRunKey, kRunValueName, data), kRegistrySuccess);
+  EXPECT_EQ(data, "\"/opt/old/kelvaro\"");
+  ASSERT_EQ(set(r, kMachine, kRunKey, kRunValueName, '"' + program + '"'), kRegistrySuccess);
+  EXPECT_TRUE(fs::is_symlink(autostartFile()));
+  EXPECT_NE(slurp(kept).find("\nExec=\"/usr/bin/kelvaro\"\n"), std::string::npos);
+  ASSERT_EQ(remove(r, kMachine, kRunKey, kRunValueName), kRegistrySuccess);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(autostartFile()))) << "the link goes";
+  EXPECT_TRUE(fs::exists(kept)) << "the dotfile manager's file stays";
+  EXPECT_TRUE(ui().boxes().empty());
 }
 
 TEST(FileRegistryNowhereTest, NoConfigDirectoryIsOneClearError) {
-  FileRegistry r("");
+  SimSession s;
+  FileRegistry r("", &s.sim.ui);
   EXPECT_EQ(r.error(), "there is no config directory for the settings: neither XDG_CONFIG_HOME nor HOME is set");
   EXPECT_EQ(r.createKey(RegistryRoot::CurrentUser, "Software\\New"), kRegistryAccessDenied);
   RegistryKey run = 0;
@@ -267,6 +425,8 @@ TEST(FileRegistryNowhereTest, NoConfigDirectoryIsOneClearError) {
   RegistryType type{};
   std::string data;
   EXPECT_EQ(r.queryValue(run, kRunValueName, 256, type, data), kRegistryNotFound);
+  ASSERT_EQ(s.sim.ui.boxes().size(), 2u) << "once for each place";
+  EXPECT_EQ(s.sim.ui.boxes()[1].text, "设置没有保存.\n\nthere is no config directory for the autostart entry");
 }
 
 struct ConfigCase {

@@ -89,21 +89,36 @@ TEST_F(UdevRuleInstallerTest, AReloadThatFailsIsReportedAsAFailure) {
   EXPECT_TRUE(fs::exists(rule())) << "the rule itself stays";
 }
 
-// The reload runs whatever udevadm the path holds: here a stand-in of ours.
-TEST_F(UdevRuleInstallerTest, ReloadTellsUdevadmsAbsenceAndFailureApart) {
+// The reload runs udevadm from a fixed place, never from the caller's PATH
+// (the program runs as root): here stand-ins of ours in both.
+TEST_F(UdevRuleInstallerTest, ReloadRunsUdevadmFromItsPlaceAloneAndTellsAbsenceAndFailureApart) {
   const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
-  fs::create_directories(root_ / "bin");
-  setenv("PATH", (root_ / "bin").c_str(), 1);
-  EXPECT_EQ(reloadUdevRules(), UdevReload::NoUdevadm);
+  const fs::path ran = root_ / "ran";
+  auto standIn = [&](const fs::path& at, const std::string& body) {
+    fs::create_directories(at.parent_path());
+    std::ofstream(at) << "#!/bin/sh\n" << body;
+    fs::permissions(at, fs::perms::owner_all);
+  };
+  standIn(root_ / "path/udevadm", "echo path >>" + ran.string() + "\n");
+  setenv("PATH", ((root_ / "path").string() + ":" + savedPath).c_str(), 1);
+  setenv("KELVARO_CALLER", "set", 1);
+  const std::string missing = (root_ / "sbin/udevadm").string();
+  const std::string placed = (root_ / "bin/udevadm").string();
+  const char* const candidates[] = {missing.c_str(), placed.c_str()};
+
+  EXPECT_EQ(reloadUdevRulesWith(candidates), UdevReload::NoUdevadm);
   for (const auto& [exitCode, expected] :
        {std::pair{0, UdevReload::Reloaded}, std::pair{1, UdevReload::Failed}}) {
-    const fs::path udevadm = root_ / "bin/udevadm";
-    std::ofstream(udevadm) << "#!/bin/sh\n[ \"$*\" = \"control --reload-rules\" ] || exit 9\nexit "
-                           << exitCode << "\n";
-    fs::permissions(udevadm, fs::perms::owner_all);
-    EXPECT_EQ(reloadUdevRules(), expected) << exitCode;
+    standIn(placed, "[ \"$*\" = \"control --reload-rules\" ] || exit 9\nenv >>" + ran.string() +
+                        "\nexit " + std::to_string(exitCode) + "\n");
+    EXPECT_EQ(reloadUdevRulesWith(candidates), expected) << exitCode;
   }
   setenv("PATH", savedPath.c_str(), 1);
+  unsetenv("KELVARO_CALLER");
+  const std::string runs = slurp(ran);
+  EXPECT_EQ(runs.find("path"), std::string::npos) << "the caller's udevadm never runs";
+  EXPECT_EQ(runs.find("KELVARO_CALLER"), std::string::npos) << "nor does its environment reach udevadm";
+  EXPECT_NE(runs.find("PATH=/usr/sbin:/usr/bin:/sbin:/bin"), std::string::npos) << runs;
 }
 
 }  // namespace

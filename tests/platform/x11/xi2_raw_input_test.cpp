@@ -1,11 +1,14 @@
 #include "platform/x11/xi2_raw_input.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <ostream>
 #include <vector>
 
+#include "extension_hiding_proxy.h"
+#include "own_xvfb.h"
 #include "platform/x11/event_pump.h"
 
 namespace {
@@ -79,6 +82,21 @@ TEST_F(Xi2RawInputTest, MovesArriveWhileAnotherClientGrabsThePointer) {
   std::free(grab);
   ASSERT_TRUE(xdotool("mousemove 300 100 mousemove_relative 5 6"));
   EXPECT_TRUE(until(mouse, {kMsgMouseMove, 305, 106, 0}));
+}
+
+// A fast mouse reports a thousand moves a second: they are not a thousand
+// round trips to ask where the pointer went, but one question out at a time.
+TEST_F(Xi2RawInputTest, ABurstOfMovesAsksWhereThePointerWentOnceOrTwice) {
+  XcbConnection device;
+  constexpr int kMoves = 50;
+  for (int i = 1; i <= kMoves; ++i) {
+    xcb_test_fake_input(device.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, device.root(),
+                        static_cast<std::int16_t>(100 + i), 200, 0);
+  }
+  // Once the server has answered this, every move has been sent on.
+  std::free(xcb_get_input_focus_reply(device.get(), xcb_get_input_focus(device.get()), nullptr));
+  ASSERT_TRUE(until(mouse, {kMsgMouseMove, 100 + kMoves, 200, 0}));
+  EXPECT_LE(mouse.size(), 2u);
 }
 
 struct WheelCase {
@@ -183,6 +201,24 @@ TEST_F(Xi2RawInputTest, ACombinationItCannotGrabIsRefused) {
       {kModAlt, 0xFF, "a virtual key no key types"},
   };
   for (const Case& c : cases) EXPECT_FALSE(input.grabHotKey(c.modifiers, c.virtualKey, [] {})) << c.why;
+}
+
+// A server without XInput 2: the input cannot be watched, but Alt+C is a
+// plain key grab.
+TEST(Xi2RawInputWithoutXInputTest, TheHotKeyStillFires) {
+  OwnXvfb server({});
+  ASSERT_FALSE(server.display().empty());
+  ExtensionHidingProxy proxy(server.display(), "XInputExtension");
+  ASSERT_FALSE(proxy.display().empty());
+  Xi2RawInput input(proxy.display().c_str());
+  ASSERT_TRUE(input.ok()) << input.error();
+  EXPECT_FALSE(input.rawEvents());
+  EXPECT_FALSE(input.watchMouse([](std::uintptr_t, const MouseHookRecord&) {}));
+  EXPECT_FALSE(input.watchKeys([](std::uintptr_t, const KeyboardHookRecord&) {}));
+  int pressed = 0;
+  ASSERT_TRUE(input.grabHotKey(kModAlt, kVkC, [&] { ++pressed; }));
+  ASSERT_EQ(std::system(("DISPLAY=" + server.display() + " xdotool key alt+c").c_str()), 0);
+  EXPECT_TRUE(pumpUntil(input, [&] { return pressed == 1; }));
 }
 
 TEST(Xi2RawInputWithoutServerTest, HasNoDescriptorAndRefusesToWatch) {

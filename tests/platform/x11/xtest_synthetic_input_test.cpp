@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "own_xvfb.h"
 #include "platform/x11/event_pump.h"
 #include "platform/x11/xi2_raw_input.h"
 
@@ -39,6 +40,17 @@ TEST(XtestSyntheticInputTest, AControlTapFromAnotherThreadIsSeenAsTyped) {
 TEST(XtestSyntheticInputTest, WithoutAServerNothingIsSent) {
   XtestSyntheticInput input(":4093");
   EXPECT_FALSE(input.ok());
+  EXPECT_EQ(input.error(), "cannot open the X display :4093");
+  input.sendKey(kVkControl, false);
+}
+
+// A request of an extension the server lacks would end the connection.
+TEST(XtestSyntheticInputTest, WithoutXtestNothingIsSent) {
+  OwnXvfb server({"-extension", "XTEST"});
+  ASSERT_FALSE(server.display().empty());
+  XtestSyntheticInput input(server.display().c_str());
+  EXPECT_FALSE(input.ok());
+  EXPECT_EQ(input.error(), "the X server lacks XTEST");
   input.sendKey(kVkControl, false);
 }
 
