@@ -45,7 +45,8 @@ void CVeldspanDlg::OnMenuExit() {
   OV_FreeBuffers();
   LogInfo("Restore main screen resolution ...\n");
   OV_DisableMonitor();
-  if (session().mainScreenModeSaved == 1) OV_RestoreMainScreenRes();
+  // Only a size the program gave the primary is taken back.
+  if (session().mainScreenModeSaved == 1 && session().mainScreenChanged == 1) OV_RestoreMainScreenRes();
   LogInfo("Close event(never use this there after) ...\n");
   LogInfo("Delete tray ICON ...\n");
   DeleteTray();

@@ -99,7 +99,7 @@ void CVeldspanDlg::onRemoval() {
   transferGate().hold(kTransferPause, kCloseDevicePauseMs);
   OV_CloseDevice();
   LogWarning("%s:kelvaro has been removed, return to default status.\n", kDeviceChange);
-  if (s.mainScreenModeSaved == 1) OV_RestoreMainScreenRes();
+  if (s.mainScreenModeSaved == 1 && s.mainScreenChanged == 1) OV_RestoreMainScreenRes();
   if (s.cap_mode == kCapExtension) OV_DisableMonitor();
   parkModes();
 }

@@ -22,3 +22,5 @@ inline constexpr ResultCode kErrNoDeviceContext = 0x3003;  // also: unknown disp
 inline constexpr ResultCode kErrNoDisplayDevice = 0x3004;
 inline constexpr ResultCode kErrAttachMirror = 0x3005;  // also: no panel at a mode switch
 inline constexpr ResultCode kErrDetachMirror = 0x3006;
+// The primary takes a size neither as a mode nor scaled: the capture fits it.
+inline constexpr ResultCode kErrSizeUnreachable = 0x3007;

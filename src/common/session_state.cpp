@@ -4,7 +4,8 @@ void SessionState::resetAtLoad() {
   for (auto* v : {&disp_mode, &cap_mode, &disp_mode_saved, &cap_mode_saved, &modeRestorePending,
                   &restoreFailed, &transferState, &mainScreenForceMode, &mainScreenForceApplied,
                   &extScreenEnabled, &curScreenWidth, &curScreenHeight, &m_ScreenWidthT,
-                  &m_ScreenHeightT, &mainScreenModeSaved, &clearType, &interval_time,
+                  &m_ScreenHeightT, &mainScreenModeSaved, &mainScreenChanged, &stretchFallbackTold,
+                  &clearType, &interval_time,
                   &intervalChanged, &clearBlurRequest, &idleCounter, &activityFlag, &grayMode,
                   &grayModePrev, &A5settingParam, &saveAllFlag}) {
     v->store(0);

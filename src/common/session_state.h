@@ -67,6 +67,11 @@ struct SessionState {
   std::atomic<int> m_ScreenHeightT{0};
   DisplayMode mainScreenOrigMode{};
   std::atomic<int> mainScreenModeSaved{0};
+  // 1 while the primary has a size the program gave it, so that only then is
+  // its start-up mode given back.
+  std::atomic<int> mainScreenChanged{0};
+  // 1 once the user heard that the primary cannot take the panel's size.
+  std::atomic<int> stretchFallbackTold{0};
 
   // Refresh policy and worker bookkeeping.
   std::atomic<int> clearType{0};

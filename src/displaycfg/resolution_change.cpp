@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "common/session_state.h"
 #include "displaycfg/display_devices.h"
 #include "displaycfg/display_mode_control.h"
@@ -11,6 +13,20 @@ constexpr std::uint32_t kPrimaryDepth = 32;
 constexpr std::uint32_t kExtChangeFlags = kChangeUpdateRegistry | kChangeGlobal | kChangeReset;
 // 1600 x 1200 either way round; the virtual display is asked twice for these.
 constexpr long long kTwiceAskedPixels = 1920000;
+constexpr const char* kStretchText = "主屏幕不能设为%d x %d, 将拉伸屏幕图像显示在Kelvaro上.";
+
+// The primary cannot be given the panel's size: the user hears it once, and
+// the caller has the capture stretch the screen instead.
+ResultCode sizeUnreachable(int w, int h) {
+  LogWarning("%s : the primary takes %d x %d neither as a mode nor scaled, stretching instead.\n",
+             "OV_ChangeMainScreenRes", w, h);
+  if (session().stretchFallbackTold.exchange(1) == 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, kStretchText, w, h);
+    platform().ui->messageBox(0, text, "警告", MessageBoxKind::Ok);
+  }
+  return kErrSizeUnreachable;
+}
 
 }  // namespace
 
@@ -28,12 +44,15 @@ ResultCode OV_ChangeMainScreenRes(int w, int h) {
   mode.bitsPerPel = kPrimaryDepth;
   mode.pelsWidth = static_cast<std::uint32_t>(w);
   mode.pelsHeight = static_cast<std::uint32_t>(h);
-  if (displays.changePrimary(mode) != kDisplayChangeSuccessful) {
+  const DisplayChangeResult result = displays.changePrimary(mode);
+  if (result == kDisplayChangeSizeUnreachable) return sizeUnreachable(w, h);
+  if (result != kDisplayChangeSuccessful) {
     platform().ui->messageBox(0, "修改主屏幕分辨率失败!", kErrorCaption, MessageBoxKind::Ok);
     LogError("%s : change main screen resolution failed(%d:%d).\n", kName, w, h);
     displays.applyStored();
     return kErrResolutionChange;
   }
+  session().mainScreenChanged = 1;
   return kOk;
 }
 
@@ -70,6 +89,7 @@ ResultCode OV_ChangeExtScreenRes(int w, int h) {
 
 ResultCode OV_RestoreMainScreenRes() {
   platform().displays->changePrimary(session().mainScreenOrigMode);
+  session().mainScreenChanged = 0;
   return kOk;
 }
 

@@ -12,6 +12,8 @@ constexpr const char* kName = "OV_ChangeScreenMode";
 constexpr std::uint32_t kDesktopSettleMs = 500;
 constexpr int kFirstPanelMode = 1;
 constexpr int kLastPanelMode = 4;
+// The 1600 x 1200 panel, which the stretch fills.
+constexpr int kStretchPanelMode = 3;
 
 // Same screen mode: only the size changes.
 ResultCode resize(int mode, int w, int h) {
@@ -48,6 +50,22 @@ ResultCode enterMain(int w, int h) {
   return OV_ChangeMainScreenRes(w, h);
 }
 
+// The primary cannot take the size: the screen as it is, stretched onto the
+// 1600 x 1200 panel. The saved mode stays the one the user chose.
+ResultCode enterStretchFallback() {
+  SessionState& s = session();
+  const ScreenSize primary = platform().displays->primarySize();
+  s.cap_mode = kCapPrimary;
+  s.disp_mode = kStretchPanelMode;
+  s.mainScreenForceMode = kForceStretch;
+  s.mainScreenForceApplied = 1;
+  s.curScreenWidth = primary.width;
+  s.curScreenHeight = primary.height;
+  ResumeTransferWorker();
+  LogInfo("%s:stretch main screen(%d x %d) instead.\n", kName, primary.width, primary.height);
+  return kOk;
+}
+
 }  // namespace
 
 ResultCode OV_ChangeScreenMode(int mode, int w, int h) {
@@ -64,6 +82,7 @@ ResultCode OV_ChangeScreenMode(int mode, int w, int h) {
                             : mode == kScreenModeExtension ? enterExtension(w, h)
                                                            : enterMain(w, h);
   const char* which = mode == kScreenModeExtension ? "extension" : "main";
+  if (result == kErrSizeUnreachable) return enterStretchFallback();
   if (result != kOk) {
     LogError("%s:change %s screen resolution failed.\n", kName, which);
     return result;

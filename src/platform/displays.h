@@ -39,6 +39,9 @@ inline constexpr DisplayChangeResult kDisplayChangeFailed = -1;
 inline constexpr DisplayChangeResult kDisplayChangeBadMode = -2;
 inline constexpr DisplayChangeResult kDisplayChangeBadFlags = -4;
 inline constexpr DisplayChangeResult kDisplayChangeBadParam = -5;
+// The display can be given this size neither as a mode nor by scaling: the
+// caller must fit the picture itself. Only backends that make modes say so.
+inline constexpr DisplayChangeResult kDisplayChangeSizeUnreachable = -7;
 
 class DisplaySettings {
  public:

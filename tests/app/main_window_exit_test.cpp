@@ -87,6 +87,21 @@ TEST_P(ExitSequenceTest, StopsThePanelThenUndoesEverythingInOrder) {
   EXPECT_FALSE(TransferPass(0)) << "the worker ends at its next pass";
 }
 
+// The user gave the primary a size of their own while the program extended the
+// desktop: quitting takes the extension display away and leaves that size.
+TEST_F(MainWindowTest, ExitLeavesAPrimarySizeTheProgramDidNotSet) {
+  panelsim::plug();
+  saveParameters(kSavedExtension800);
+  // Through the desktop's settings, which store it.
+  sim.windows.at(0, SimWindowSystem::Call{[this] { sim.displays.setSize(SimDisplays::kPrimaryName, 1600, 1200); }});
+  kExits[0].request(sim);
+  CVeldspanApp app;
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(primary().width, 1600);
+  EXPECT_EQ(primary().height, 1200);
+  EXPECT_FALSE(mirror().attached);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ExitSequenceTest, ::testing::ValuesIn(kExits),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 

@@ -79,9 +79,9 @@ TEST_F(HotPlugTest, RemovalInAnExtensionModeParksAndTheNextArrivalResumes) {
   EXPECT_EQ(s.cap_mode_saved, kCapExtension);
   EXPECT_EQ(s.disp_mode_saved, 3);
   EXPECT_EQ(s.modeRestorePending, 1);
+  // The program never changed the primary here, so it leaves it alone.
   EXPECT_THAT(sim.displays.changes(),
-              ElementsAre("changePrimary bpp=32 w=1920 h=1080",
-                          "changeDevice DISPLAY2 pos=0,0 bpp=0 w=0 h=0 dflags=0 freq=0 "
+              ElementsAre("changeDevice DISPLAY2 pos=0,0 bpp=0 w=0 h=0 dflags=0 freq=0 "
                           "UPDATEREGISTRY|NORESET",
                           "applyStored"));
   EXPECT_FALSE(mirror().attached);

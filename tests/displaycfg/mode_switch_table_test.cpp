@@ -96,11 +96,16 @@ void refuseMirror(SimPlatform& p) {
   p.displays.refuseChanges(SimDisplays::kMirrorName, kDisplayChangeFailed);
 }
 
+void primaryUnreachable(SimPlatform& p) {
+  p.displays.refuseChanges(SimDisplays::kPrimaryName, kDisplayChangeSizeUnreachable);
+}
+
 void removeMirror(SimPlatform& p) { p.displays.removeDevice(SimDisplays::kMirrorName); }
 
 constexpr const char* kPlugIn = "请将Kelvaro插入电脑!";
 constexpr const char* kMainFailed = "修改主屏幕分辨率失败!";
 constexpr const char* kExtFailed = "修改扩展屏幕分辨率失败!";
+constexpr const char* kStretched800 = "主屏幕不能设为800 x 600, 将拉伸屏幕图像显示在Kelvaro上.";
 
 // One row per request; kept in columns by hand.
 // clang-format off
@@ -233,6 +238,13 @@ const Case kCases[] = {
      {kErrResolutionChange, {primaryRes(1920, 1080), primaryRes(1366, 768), kApply}, {20, 20},
       {kCapPrimary, 3, {800, 600}, kTransferPause, 0, 0, 0}, kStartupPrimary, {}, false,
       {kMainFailed}, " Error: OV_ChangeMainScreenModeForceSolution2:ret(0x3002)\n"}},
+    // Neither a mode nor scaling gives the primary the size: the screen as it
+    // is goes to the panel stretched, and the user's choice stays unstored.
+    {"MainThePrimaryCannotTakeIsStretchedInstead", {}, primaryUnreachable, change(1, 800, 600),
+     {kOk, {kDetach, kApply, primaryRes(800, 600)}, {20, 500},
+      {kCapPrimary, 3, {1920, 1080}, kTransferRun, 0, kForceStretch, 1}, kStartupPrimary, {}, false,
+      {kStretched800}, " Warnning: OV_ChangeMainScreenRes : the primary takes 800 x 600 neither as a"
+                       " mode nor scaled, stretching instead.\n"}},
 };
 // clang-format on
 
@@ -327,6 +339,23 @@ TEST(ModeSwitchStore, SuccessfulSwitchStoresTheNewModes) {
   session().disp_mode = 3;
   ASSERT_EQ(OV_ChangeScreenMode(2, 1600, 1200), kOk);
   EXPECT_EQ(s.readFile(kParamFileName).substr(0, 6), "1,2,3,");
+}
+
+// The user hears once that the primary cannot take the panel's size, however
+// often it is asked for.
+TEST(ModeSwitchStretch, TheUserHearsItOnce) {
+  SimSession s;
+  static char panel;
+  session().ov_usb_client = reinterpret_cast<usb_dev_handle*>(&panel);
+  session().disp_mode = 1;
+  primaryUnreachable(s.sim);
+  ASSERT_EQ(OV_ChangeScreenMode(1, 800, 600), kOk);
+  ASSERT_EQ(OV_ChangeScreenMode(1, 800, 600), kOk);
+  session().disp_mode = 3;
+  ASSERT_EQ(OV_ChangeScreenMode(1, 1600, 1200), kOk);
+  EXPECT_EQ(s.sim.ui.boxes().size(), 1u);
+  EXPECT_EQ(session().mainScreenForceMode, kForceStretch);
+  EXPECT_EQ(session().mainScreenChanged, 0) << "nothing to give back";
 }
 
 }  // namespace

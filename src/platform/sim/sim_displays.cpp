@@ -240,8 +240,6 @@ DisplayChangeResult SimDisplays::change(Device& dev, const DisplayMode& mode, st
   } else {
     return kDisplayChangeBadMode;
   }
-  if (dev.primary) target.mode.positionX = target.mode.positionY = 0;
-
   if (store) dev.stored = target;
   if (!(flags & kChangeNoReset)) makeCurrent(dev, target);
   return kDisplayChangeSuccessful;

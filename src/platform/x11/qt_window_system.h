@@ -71,6 +71,10 @@ class QtWindowSystem : public WindowSystem {
   DeviceNotifyHandle registerDeviceNotification(WindowHandle window,
                                                 const InterfaceClass& interfaceClass) override;
 
+  // Starts watching the source's descriptor once it has one: a source whose
+  // handlers are its own business, such as the layout's changes.
+  void watch(EventSource& source);
+
   // False when no tray host shows the icon yet; the icon is kept all the
   // same and appears when a host starts.
   bool addTrayIcon(const TrayIcon& icon) override;
@@ -100,8 +104,6 @@ class QtWindowSystem : public WindowSystem {
   // Every open window hears of it, as every top-level window does on the platform.
   void broadcast(MessageId message, WParam wParam);
   const QIcon& icon(int iconResource);
-  // Starts watching the source's descriptor once it has one.
-  void watch(EventSource& source);
   void deliverDeviceChange(const InterfaceClass& interfaceClass, WParam event,
                            const DeviceChangeRecord& record);
   bool updateInputWatch();

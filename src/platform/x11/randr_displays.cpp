@@ -26,9 +26,13 @@ void copyField(char (&field)[N], const std::string& text) {
   field[n] = '\0';
 }
 
-bool sameSettings(const DisplayMode& a, const DisplayMode& b) {
+bool samePlace(const DisplayMode& a, const DisplayMode& b) {
   return a.positionX == b.positionX && a.positionY == b.positionY && a.pelsWidth == b.pelsWidth &&
          a.pelsHeight == b.pelsHeight;
+}
+
+LayoutRect rectOf(const DisplayMode& m) {
+  return {m.positionX, m.positionY, static_cast<int>(m.pelsWidth), static_cast<int>(m.pelsHeight)};
 }
 
 }  // namespace
@@ -55,7 +59,9 @@ RandrDisplays::RandrDisplays(const char* displayName) : x_(displayName) {
     if (f.data->depth == x_.screen()->root_depth) bitsPerPixel_ = f.data->bits_per_pixel;
   }
   // What the desktop is at start is what the global apply returns to.
-  for (const Device& d : readDevices()) stored(d);
+  const std::vector<Device> devices = readDevices();
+  for (const Device& d : devices) stored(d);
+  remember(devices);
 }
 
 RandrDisplays::~RandrDisplays() {
@@ -64,18 +70,14 @@ RandrDisplays::~RandrDisplays() {
   std::vector<Device> devices = readDevices();
   Device* ext = find(devices, kExtensionName);
   if (ext && ext->current.attached) apply(devices, *ext, Settings{}, false);
+  releaseUnused();
 }
 
-const std::vector<RandrDisplays::Device>& RandrDisplays::known() {
-  // Reading the outputs takes in RandR's notices, and reads them again after one.
-  outputs();
-  if (outputsAt_ != outputsRead_ || monitorsAt_ != monitorChanges()) known_.reset();
-  if (!known_) {
-    monitorsAt_ = monitorChanges();
-    known_ = readDevices();
-    outputsAt_ = outputsRead_;
+RandrDisplays::Device* RandrDisplays::find(std::vector<Device>& devices, std::string_view name) const {
+  for (Device& d : devices) {
+    if (d.name == name) return &d;
   }
-  return *known_;
+  return nullptr;
 }
 
 RandrDisplays::Settings& RandrDisplays::stored(const Device& d) {
@@ -86,7 +88,7 @@ RandrDisplays::Settings& RandrDisplays::stored(const Device& d) {
 bool RandrDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  const std::vector<Device>& devices = known();
+  std::vector<Device> devices = readDevices();
   if (index >= devices.size()) return false;
   const Device& d = devices[index];
   out = {};
@@ -101,7 +103,8 @@ bool RandrDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
 bool RandrDisplays::currentMode(std::string_view device, DisplayMode& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  const Device* d = find(known(), device);
+  std::vector<Device> devices = readDevices();
+  const Device* d = find(devices, device);
   if (!d || !d->current.attached) return false;
   out = d->current.mode;
   return true;
@@ -110,7 +113,8 @@ bool RandrDisplays::currentMode(std::string_view device, DisplayMode& out) {
 bool RandrDisplays::enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  const Device* d = find(known(), device);
+  std::vector<Device> devices = readDevices();
+  const Device* d = find(devices, device);
   if (!d || index >= d->modes.size()) return false;
   out = d->modes[index];
   return true;
@@ -120,7 +124,8 @@ DisplayChangeResult RandrDisplays::changeDevice(std::string_view device, const D
                                                 std::uint32_t flags) {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = known();
+  std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
   Device* d = find(devices, device);
   if (!d) return kDisplayChangeBadParam;
   return change(devices, *d, mode, flags);
@@ -129,7 +134,8 @@ DisplayChangeResult RandrDisplays::changeDevice(std::string_view device, const D
 DisplayChangeResult RandrDisplays::changePrimary(const DisplayMode& mode) {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = known();
+  std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
   for (Device& d : devices) {
     if (d.primary) return change(devices, d, mode, 0);
   }
@@ -139,7 +145,8 @@ DisplayChangeResult RandrDisplays::changePrimary(const DisplayMode& mode) {
 DisplayChangeResult RandrDisplays::applyStored() {
   if (!ok()) return kDisplayChangeFailed;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = known();
+  std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
   DisplayChangeResult result = kDisplayChangeSuccessful;
   for (Device& d : devices) {
     const DisplayChangeResult r = apply(devices, d, stored(d), false);
@@ -151,12 +158,48 @@ DisplayChangeResult RandrDisplays::applyStored() {
 ScreenSize RandrDisplays::primarySize() {
   if (!ok()) return {};
   std::lock_guard lock(mutex_);
-  for (const Device& d : known()) {
+  for (const Device& d : readDevices()) {
     if (d.primary && d.current.attached) {
       return {static_cast<int>(d.current.mode.pelsWidth), static_cast<int>(d.current.mode.pelsHeight)};
     }
   }
   return {};
+}
+
+DisplayLayout RandrDisplays::layout() {
+  if (!ok()) return {};
+  std::lock_guard lock(mutex_);
+  return readLayout();
+}
+
+void RandrDisplays::setBeforeFirstChange(std::function<void(const DisplayLayout&)> record) {
+  std::lock_guard lock(mutex_);
+  beforeFirstChange_ = std::move(record);
+}
+
+void RandrDisplays::followLayout() {
+  if (!ok()) return;
+  std::lock_guard lock(mutex_);
+  std::vector<Device> devices = readDevices();
+  adoptOthersChanges(devices);
+  Device* ext = find(devices, kExtensionName);
+  if (ext && ext->current.attached) apply(devices, *ext, ext->current, false);
+  releaseUnused();
+  remember(readDevices());
+}
+
+void RandrDisplays::adoptOthersChanges(const std::vector<Device>& devices) {
+  for (const Device& d : devices) {
+    if (d.extension) continue;
+    const auto known = known_.find(d.name);
+    const bool same = known != known_.end() && known->second.attached == d.current.attached &&
+                      samePlace(known->second.mode, d.current.mode);
+    if (same) continue;
+    // Another client's setting: the global apply keeps it, and its scaling is no longer ours.
+    stored_[d.name] = d.current;
+    known_[d.name] = d.current;
+    scaled_.erase(d.name);
+  }
 }
 
 DisplayChangeResult RandrDisplays::change(std::vector<Device>& devices, Device& dev,
@@ -180,7 +223,6 @@ DisplayChangeResult RandrDisplays::change(std::vector<Device>& devices, Device& 
     target.mode.bitsPerPel = offered->bitsPerPel;
     target.mode.displayFrequency = offered->displayFrequency;
   }
-  if (dev.primary) target.mode.positionX = target.mode.positionY = 0;
   if (store) stored_[dev.name] = target;
   if (flags & kChangeNoReset) return kDisplayChangeSuccessful;
   return apply(devices, dev, target, flags & kChangeReset);
@@ -188,47 +230,94 @@ DisplayChangeResult RandrDisplays::change(std::vector<Device>& devices, Device& 
 
 DisplayChangeResult RandrDisplays::apply(std::vector<Device>& devices, Device& dev, const Settings& s,
                                          bool force) {
-  const bool same = dev.current.attached == s.attached &&
-                    (!s.attached || sameSettings(dev.current.mode, s.mode));
-  if (same && !force) return kDisplayChangeSuccessful;
+  const std::vector<Device> was = devices;
   const Settings before = dev.current;
   dev.current = s;
-  if (!fitScreen(devices, true)) {
-    dev.current = before;
-    return kDisplayChangeFailed;
+  arrangeAround(devices, dev, before);
+  const bool same = before.attached == dev.current.attached &&
+                    (!before.attached || samePlace(before.mode, dev.current.mode));
+  if (same && !force) {
+    devices = was;
+    return kDisplayChangeSuccessful;
   }
-  const DisplayChangeResult result = dev.extension ? placeExtension(s) : placeOutput(dev.name, s);
-  if (result != kDisplayChangeSuccessful) dev.current = before;
+  beforeChange();
+  if (!fitScreen(devices, true)) {
+    // Scaling needs the screen to hold the size as much as a mode does.
+    const LayoutSize size{static_cast<int>(dev.current.mode.pelsWidth),
+                          static_cast<int>(dev.current.mode.pelsHeight)};
+    const bool panelSize = !dev.extension && isPanelSize(size);
+    devices = was;
+    return panelSize ? kDisplayChangeSizeUnreachable : kDisplayChangeFailed;
+  }
+  const DisplayChangeResult result =
+      dev.extension ? placeExtension(dev.current) : placeOutput(dev.name, dev.current);
+  if (result != kDisplayChangeSuccessful) {
+    devices = was;
+    fitScreen(devices, false);
+    return result;
+  }
+  // The neighbours follow as well as they can: the change asked for is made.
+  placeMoved(devices, was);
   fitScreen(devices, false);
-  known_.reset();
-  return result;
+  releaseUnused();
+  remember(readDevices());
+  return kDisplayChangeSuccessful;
 }
 
-DisplayChangeResult RandrDisplays::placeOutput(const std::string& name, const Settings& s) {
-  if (!s.attached) return kDisplayChangeFailed;  // real outputs stay on the desktop
-  for (const Output& o : readOutputs()) {
-    if (o.name != name) continue;
-    if (o.crtc == 0) return kDisplayChangeFailed;
-    const auto mode = std::find_if(o.modes.begin(), o.modes.end(), [&](const Mode& m) {
-      return m.width == static_cast<int>(s.mode.pelsWidth) &&
-             m.height == static_cast<int>(s.mode.pelsHeight) &&
-             (s.mode.displayFrequency == 0 || m.frequency == s.mode.displayFrequency);
-    });
-    if (mode == o.modes.end()) return kDisplayChangeBadMode;
-    xcb_connection_t* c = x_.get();
-    const xcb_randr_output_t output = o.id;
-    const XcbReply<xcb_randr_set_crtc_config_reply_t> reply(xcb_randr_set_crtc_config_reply(
-        c,
-        xcb_randr_set_crtc_config(c, o.crtc, XCB_CURRENT_TIME, o.configTime,
-                                  static_cast<std::int16_t>(s.mode.positionX),
-                                  static_cast<std::int16_t>(s.mode.positionY), mode->id, o.rotation, 1,
-                                  &output),
-        nullptr));
-    outputs_.reset();  // its notice may come after the next read
-    return reply && reply->status == XCB_RANDR_SET_CONFIG_SUCCESS ? kDisplayChangeSuccessful
-                                                                  : kDisplayChangeFailed;
+void RandrDisplays::arrangeAround(std::vector<Device>& devices, const Device& dev,
+                                  const Settings& before) const {
+  std::vector<Device*> outputs;
+  for (Device& d : devices) {
+    if (!d.extension && d.current.attached && &d != &dev) outputs.push_back(&d);
   }
-  return kDisplayChangeBadParam;
+  if (!dev.extension && before.attached && dev.current.attached) {
+    std::vector<LayoutRect> places;
+    for (const Device* d : outputs) places.push_back(rectOf(d->current.mode));
+    places = keepNeighbours(places, rectOf(before.mode), rectOf(dev.current.mode));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+      outputs[i]->current.mode.positionX = places[i].x;
+      outputs[i]->current.mode.positionY = places[i].y;
+    }
+  }
+  std::vector<LayoutRect> places;
+  for (const Device& d : devices) {
+    if (!d.extension && d.current.attached) places.push_back(rectOf(d.current.mode));
+  }
+  for (Device& d : devices) {
+    if (!d.extension || !d.current.attached) continue;
+    const LayoutSize size{static_cast<int>(d.current.mode.pelsWidth),
+                          static_cast<int>(d.current.mode.pelsHeight)};
+    const LayoutRect place = rightOfRightmost(places, size);
+    d.current.mode.positionX = place.x;
+    d.current.mode.positionY = place.y;
+  }
+}
+
+void RandrDisplays::placeMoved(const std::vector<Device>& devices, const std::vector<Device>& was) {
+  for (std::size_t i = 0; i < devices.size() && i < was.size(); ++i) {
+    const Device& d = devices[i];
+    const Device& old = was[i];
+    if (!d.current.attached || !old.current.attached || samePlace(d.current.mode, old.current.mode))
+      continue;
+    if (d.extension) {
+      placeExtension(d.current);
+    } else {
+      placeOutput(d.name, d.current);
+    }
+  }
+}
+
+void RandrDisplays::remember(const std::vector<Device>& devices) {
+  known_.clear();
+  for (const Device& d : devices) {
+    if (!d.extension) known_[d.name] = d.current;
+  }
+}
+
+void RandrDisplays::beforeChange() {
+  if (changed_) return;
+  changed_ = true;
+  if (beforeFirstChange_) beforeFirstChange_(readLayout());
 }
 
 DisplayChangeResult RandrDisplays::placeExtension(const Settings& s) {

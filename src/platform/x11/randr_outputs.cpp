@@ -12,12 +12,21 @@ namespace {
 
 constexpr std::uint32_t kModeFields = DisplayMode::kBitsPerPel | DisplayMode::kPelsWidth |
                                       DisplayMode::kPelsHeight | DisplayMode::kDisplayFrequency;
-// The panel's picture sizes, which the extension display takes.
-constexpr std::pair<int, int> kPanelSizes[] = {{800, 600}, {600, 800}, {1600, 1200}, {1200, 1600}};
 
-std::uint32_t refreshOf(const xcb_randr_mode_info_t& m) {
+
+std::uint32_t refreshOf(const xcb_randr_mode_info_t& m, std::uint64_t unit) {
   const std::uint64_t dots = std::uint64_t{m.htotal} * m.vtotal;
-  return dots == 0 ? 0 : static_cast<std::uint32_t>((m.dot_clock + dots / 2) / dots);
+  return dots == 0 ? 0 : static_cast<std::uint32_t>((m.dot_clock * unit + dots / 2) / dots);
+}
+
+DisplayMode modeOf(std::uint32_t bitsPerPixel, LayoutSize size, std::uint32_t frequency) {
+  DisplayMode mode;
+  mode.fields = kModeFields;
+  mode.bitsPerPel = bitsPerPixel;
+  mode.pelsWidth = static_cast<std::uint32_t>(size.width);
+  mode.pelsHeight = static_cast<std::uint32_t>(size.height);
+  mode.displayFrequency = frequency;
+  return mode;
 }
 
 }  // namespace
@@ -47,7 +56,8 @@ std::vector<RandrDisplays::Output> RandrDisplays::readOutputs() const {
     for (int m = 0; m < xcb_randr_get_output_info_modes_length(info.get()); ++m) {
       for (int k = 0; k < modeCount; ++k) {
         if (modeInfos[k].id != modes[m]) continue;
-        o.modes.push_back({modeInfos[k].id, modeInfos[k].width, modeInfos[k].height, refreshOf(modeInfos[k])});
+        const xcb_randr_mode_info_t& info = modeInfos[k];
+        o.modes.push_back({info.id, {info.width, info.height}, refreshOf(info, 1), refreshOf(info, 1000)});
       }
     }
     if (info->crtc != XCB_NONE) {
@@ -56,7 +66,7 @@ std::vector<RandrDisplays::Output> RandrDisplays::readOutputs() const {
       if (crtc && crtc->mode != XCB_NONE) {
         o.crtc = info->crtc;
         o.configTime = res->config_timestamp;
-        o.place = {crtc->x, crtc->y, crtc->width, crtc->height};
+        o.place = {crtc->x, crtc->y, crtc->width, crtc->height};  // rotated and scaled
         o.modeId = crtc->mode;
         o.rotation = crtc->rotation;
       }
@@ -86,6 +96,18 @@ const std::vector<RandrDisplays::Output>& RandrDisplays::outputs() const {
   return *outputs_;
 }
 
+bool RandrDisplays::extensionMonitor(MonitorRegion& out) const {
+  Extension& e = extension_;
+  if (!e.read || e.outputsAt != outputsRead_ || e.monitorsAt != monitorChanges()) {
+    e.outputsAt = outputsRead_;
+    e.monitorsAt = monitorChanges();
+    e.attached = findMonitor(x_.get(), x_.root(), kExtensionName, e.region);
+    e.read = true;
+  }
+  out = e.region;
+  return e.attached;
+}
+
 std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
   std::vector<Device> devices;
   for (const Output& o : outputs()) {
@@ -93,19 +115,17 @@ std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
     d.name = o.name;
     d.primary = o.primary;
     std::uint32_t frequency = 0;
+    std::vector<OfferedSize> modes;
     for (const Mode& m : o.modes) {
-      DisplayMode mode;
-      mode.fields = kModeFields;
-      mode.bitsPerPel = bitsPerPixel_;
-      mode.pelsWidth = static_cast<std::uint32_t>(m.width);
-      mode.pelsHeight = static_cast<std::uint32_t>(m.height);
-      mode.displayFrequency = m.frequency;
-      d.modes.push_back(mode);
+      modes.push_back({m.size, m.frequency});
       if (m.id == o.modeId) frequency = m.frequency;
     }
+    for (const OfferedSize& offered : offeredSizes(modes, o.rotation)) {
+      d.modes.push_back(modeOf(bitsPerPixel_, offered.size, offered.hz));
+    }
     d.current.attached = o.crtc != 0;
-    d.current.mode.fields = DisplayMode::kPosition | kModeFields;
-    d.current.mode.bitsPerPel = bitsPerPixel_;
+    d.current.mode = modeOf(bitsPerPixel_, {}, 0);
+    d.current.mode.fields |= DisplayMode::kPosition;
     if (d.current.attached) {
       d.current.mode.positionX = o.place.x;
       d.current.mode.positionY = o.place.y;
@@ -118,18 +138,11 @@ std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
   Device ext;
   ext.name = kExtensionName;
   ext.extension = true;
-  for (auto [w, h] : kPanelSizes) {
-    DisplayMode mode;
-    mode.fields = kModeFields;
-    mode.bitsPerPel = bitsPerPixel_;
-    mode.pelsWidth = static_cast<std::uint32_t>(w);
-    mode.pelsHeight = static_cast<std::uint32_t>(h);
-    ext.modes.push_back(mode);
-  }
+  for (LayoutSize size : kPanelSizes) ext.modes.push_back(modeOf(bitsPerPixel_, size, 0));
   MonitorRegion r;
-  ext.current.attached = findMonitor(x_.get(), x_.root(), kExtensionName, r);
-  ext.current.mode.fields = DisplayMode::kPosition | kModeFields;
-  ext.current.mode.bitsPerPel = bitsPerPixel_;
+  ext.current.attached = extensionMonitor(r);
+  ext.current.mode = modeOf(bitsPerPixel_, {}, 0);
+  ext.current.mode.fields |= DisplayMode::kPosition;
   if (ext.current.attached) {
     ext.current.mode.positionX = r.x;
     ext.current.mode.positionY = r.y;
@@ -140,3 +153,22 @@ std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
   return devices;
 }
 
+DisplayLayout RandrDisplays::readLayout() const {
+  DisplayLayout layout;
+  for (const Output& o : readOutputs()) {
+    if (o.crtc == 0) continue;
+    OutputLayout out{o.name, o.place.x, o.place.y, 0, 0, 0, o.rotation, o.primary};
+    for (const Mode& m : o.modes) {
+      if (m.id != o.modeId) continue;
+      out.modeWidth = m.size.width;
+      out.modeHeight = m.size.height;
+      out.refreshMilliHz = m.refreshMilliHz;
+    }
+    layout.outputs.push_back(std::move(out));
+  }
+  MonitorRegion r;
+  if (findMonitor(x_.get(), x_.root(), kExtensionName, r)) {
+    layout.monitors.push_back({kExtensionName, r.x, r.y, r.width, r.height});
+  }
+  return layout;
+}

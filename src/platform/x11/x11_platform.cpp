@@ -14,6 +14,7 @@
 #include "platform/x11/qt_user_interface.h"
 #include "platform/x11/qt_window_system.h"
 #include "platform/x11/randr_displays.h"
+#include "platform/x11/randr_layout_events.h"
 #include "platform/x11/user_state_files.h"
 #include "platform/x11/xi2_raw_input.h"
 #include "platform/x11/xtest_synthetic_input.h"
@@ -47,11 +48,15 @@ X11Platform::X11Platform()
   if (!displays->ok()) error_ = displays->error();
   if (!screen->ok()) error_ = screen->error();
   screen_ = std::move(screen);
-  displays_ = std::move(displays);
   rawInput_ = std::make_unique<Xi2RawInput>();
   deviceMonitor_ = std::make_unique<UdevDeviceMonitor>();
   powerMonitor_ = std::make_unique<LogindPowerMonitor>();
-  windows_ = std::make_unique<QtWindowSystem>(*rawInput_, *deviceMonitor_, *powerMonitor_);
+  auto windows = std::make_unique<QtWindowSystem>(*rawInput_, *deviceMonitor_, *powerMonitor_);
+  // The extension display follows the layout when another program changes it.
+  layoutEvents_ = std::make_unique<RandrLayoutEvents>(*displays);
+  windows->watch(*layoutEvents_);
+  windows_ = std::move(windows);
+  displays_ = std::move(displays);
   ports_.clock = clock_.get();
   ports_.files = files_.get();
   ports_.system = system_.get();

@@ -36,6 +36,7 @@ class X11Platform {
   std::unique_ptr<RawInput> rawInput_;
   std::unique_ptr<DeviceMonitor> deviceMonitor_;
   std::unique_ptr<PowerMonitor> powerMonitor_;
+  std::unique_ptr<EventSource> layoutEvents_;
   std::unique_ptr<UserInterface> ui_;
   std::unique_ptr<WindowSystem> windows_;
   std::unique_ptr<SyntheticInput> input_;

@@ -62,12 +62,11 @@ class DamageCaptureTest : public testing::Test {
 
   void setPrimary(int w, int h) { ASSERT_EQ(displays_.changePrimary(sized(w, h)), kDisplayChangeSuccessful); }
 
+  // Attached by the displays port (right of the primary, on a screen grown
+  // for it), then moved to (x, y) as another client of the desktop may.
   void placeExtension(int x, int y, int w, int h) {
-    DisplayMode m = sized(w, h);
-    m.fields |= DisplayMode::kPosition;
-    m.positionX = x;
-    m.positionY = y;
-    ASSERT_EQ(displays_.changeDevice(RandrDisplays::kExtensionName, m, 0), kDisplayChangeSuccessful);
+    ASSERT_EQ(displays_.changeDevice(RandrDisplays::kExtensionName, sized(w, h), 0), kDisplayChangeSuccessful);
+    ASSERT_TRUE(placeMonitor(x_, RandrDisplays::kExtensionName, x, y, w, h));
   }
 
   // Captures through the tracked port, then through the untracked one at the
@@ -117,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"Stretch", kForceStretch, 1280, 1024, 1600, 1200, 0, 0},
                     FitCase{"Centre", kForceCentre, 1280, 1024, 1600, 1200, 0, 0},
                     FitCase{"ExtensionRightOfThePrimary", -1, 1280, 1024, 800, 600, 1280, 0},
-                    FitCase{"ExtensionBelowThePrimary", -1, 1280, 1024, 800, 600, 200, 1024}),
+                    FitCase{"ExtensionOverThePrimary", -1, 1280, 1024, 800, 600, 200, 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(RandomSteps, EveryCaptureIsTheWholeCapturesPicture) {

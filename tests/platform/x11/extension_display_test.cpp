@@ -7,6 +7,7 @@
 #include "capture/screen_capture.h"
 #include "displaycfg/display_mode_control.h"
 #include "known_window.h"
+#include "root_painter.h"
 #include "platform/x11/randr_displays.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/shm_screen.h"
@@ -62,19 +63,14 @@ TEST_F(ExtensionDisplayTest, TheCoreAttachesReadsAndDetachesIt) {
   EXPECT_EQ(displays_.primarySize().width, primaryWidth);
 }
 
-// The display where the user placed it, not right of the primary: the arrow
-// goes by the display's own position. It overlaps the primary here, as the
-// pointer stays on the outputs' screens.
+// The display where another client moved it, not right of the primary: the
+// arrow goes by the display's own position. It overlaps the primary here, as
+// the pointer stays on the outputs' screens.
 TEST_F(ExtensionDisplayTest, TheArrowIsPlacedByTheDisplaysOwnPosition) {
-  constexpr int kLeft = 100, kTop = 1000, kW = 800, kH = 600;
+  constexpr int kLeft = 100, kTop = 500, kW = 800, kH = 600;
   constexpr std::uint32_t kGray = 0x808080;
-  DisplayMode place;
-  place.fields = DisplayMode::kPosition | DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
-  place.positionX = kLeft;
-  place.positionY = kTop;
-  place.pelsWidth = kW;
-  place.pelsHeight = kH;
-  ASSERT_EQ(displays_.changeDevice(RandrDisplays::kExtensionName, place, 0), kDisplayChangeSuccessful);
+  ASSERT_EQ(OV_EnableMonitor(), kOk);
+  ASSERT_TRUE(placeMonitor(x_, RandrDisplays::kExtensionName, kLeft, kTop, kW, kH));
   KnownWindow window(x_, kLeft, kTop, kW, kH, [](int, int) { return kGray; });
   xcb_warp_pointer(x_.get(), XCB_WINDOW_NONE, x_.root(), 0, 0, 0, 0, kLeft + 30, kTop + 20);
   syncWith(x_);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "known_window.h"
+#include "platform/x11/randr_monitors.h"
+#include "platform/x11/randr_set_monitor.h"
 #include "platform/x11/xcb_reply.h"
 
 namespace {
@@ -102,4 +104,22 @@ bool offerMode(const XcbConnection& x, const char* output, int width, int height
     return !error;
   }
   return false;
+}
+
+bool placeMonitor(const XcbConnection& x, const char* name, int left, int top, int width, int height) {
+  xcb_connection_t* c = x.get();
+  const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+  if (!atom) return false;
+  // The server adds no monitor under a name it has.
+  std::free(xcb_request_check(c, xcb_randr_delete_monitor_checked(c, x.root(), atom->atom)));
+  xcb_randr_monitor_info_t info{};
+  info.name = atom->atom;
+  info.x = static_cast<std::int16_t>(left);
+  info.y = static_cast<std::int16_t>(top);
+  info.width = static_cast<std::uint16_t>(width);
+  info.height = static_cast<std::uint16_t>(height);
+  const XcbReply<xcb_generic_error_t> error(xcb_request_check(c, setMonitorChecked(c, x.root(), info)));
+  noteMonitorChange();
+  return !error;
 }

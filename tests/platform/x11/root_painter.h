@@ -37,3 +37,8 @@ class RootPainter {
 // Offers a mode of width x height on the output named `output`, as a
 // monitor would; false when the server refuses.
 bool offerMode(const XcbConnection& x, const char* output, int width, int height);
+
+// Puts the RandR monitor `name` (made if it is missing) at this rectangle of
+// the root, as another client of the desktop would, and tells this process's
+// keepers of monitors, as the server tells nobody.
+bool placeMonitor(const XcbConnection& x, const char* name, int left, int top, int width, int height);

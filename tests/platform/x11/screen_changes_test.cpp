@@ -51,8 +51,10 @@ TEST_F(ScreenChangesTest, AFirstCaptureTakesEverythingThenOnlyWhatWasDrawn) {
   EXPECT_FALSE(still.cursorShape);
 }
 
-// The extension display at (1024, 100), 800 x 600: rows are the display's
-// own, from its top; drawing beside it or only outside its rows is not its.
+// A monitor at (1024, 100), 800 x 600: rows are the display's own, from its
+// top; drawing beside it or only outside its rows is not its.
+constexpr const char* kMonitor = "TEST-1";
+
 struct DrawingCase {
   const char* name;
   std::vector<std::array<int, 4>> rects;  // x, y, width, height on the root
@@ -74,18 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(DrawnRows, AreTheRowsOfEverythingDrawn) {
-  RandrDisplays displays(name());
-  DisplayMode place;
-  place.fields = DisplayMode::kPosition | DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
-  place.positionX = 1024;
-  place.positionY = 100;
-  place.pelsWidth = 800;
-  place.pelsHeight = 600;
-  ASSERT_EQ(displays.changeDevice(RandrDisplays::kExtensionName, place, 0), kDisplayChangeSuccessful);
+  ASSERT_TRUE(placeMonitor(x_, kMonitor, 1024, 100, 800, 600));
   ShmScreen screen(name());
-  take(screen, RandrDisplays::kExtensionName);
+  take(screen, kMonitor);
   for (const auto& [x, y, w, h] : GetParam().rects) painter_.fill(x, y, w, h, 0x123456);
-  const ScreenChanges changes = take(screen, RandrDisplays::kExtensionName);
+  const ScreenChanges changes = take(screen, kMonitor);
   EXPECT_EQ(changes.everything, Everything::No);
   if (GetParam().top == GetParam().bottom) {
     EXPECT_TRUE(changes.nothingDrawn());
