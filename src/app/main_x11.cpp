@@ -1,29 +1,99 @@
 // kelvaro: the host program on a Linux X11 desktop. The application object
 // runs the main window; when it returns, the program ends. The one option,
 // --install-udev-rule, is run as root once to give the user the panel.
+//
+// Before the window: one copy per user and display (a second start shows the
+// first one's window instead); the display layout that a killed run left is
+// brought back; SIGTERM, SIGINT and SIGHUP run the exit as the session's end
+// does. A start that cannot go on says why on stderr, in the log and, where
+// there is a display, in a box.
 
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "app/veldspan_app.h"
 #include "install/install_marker.h"
 #include "install/installation.h"
+#include "log/log.h"
+#include "platform/posix/kernel_system_info.h"
+#include "platform/posix/real_clock.h"
+#include "platform/x11/display_key.h"
+#include "platform/x11/exit_signals.h"
+#include "platform/x11/layout_record.h"
+#include "platform/x11/qt_window_system.h"
+#include "platform/x11/single_instance.h"
 #include "platform/x11/udev_rule_installer.h"
+#include "platform/x11/user_state_files.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace {
 
+constexpr const char* kName = "kelvaro";
 constexpr const char* kInstallUdevRule = "--install-udev-rule";
+// How long a second start waits for the running copy to answer, and then,
+// when it does not (it is ending), for its lock.
+constexpr int kAnswerMs = 5000;
+constexpr int kEndingCopyMs = 10000;
+// The log opens in the main window's start-up; lines from before it wait.
+constexpr int kLogRetryMs = 100;
+constexpr int kLogAttempts = 100;
 
 int installUdevRule() {
   const UdevRuleOutcome out = InstallUdevRule("", ::geteuid() == 0, reloadUdevRules);
   std::fprintf(out.ok ? stdout : stderr, "%s\n", out.message.c_str());
   return out.ok ? 0 : 1;
+}
+
+// The start cannot go on. `ui` is the platform's when there is a display.
+int cannotStart(const std::string& reason, UserInterface* ui) {
+  std::fprintf(stderr, "kelvaro: %s\n", reason.c_str());
+  DetectWindowsVersion();
+  if (LogOpen() == kOk) LogError("%s:%s, cannot start.\n", kName, reason.c_str());
+  if (ui) ui->messageBox(0, "Kelvaro不能启动:\n\n" + reason, "错误", MessageBoxKind::Ok);
+  return 1;
+}
+
+// Without a display only the log's own ports are there.
+int cannotStartWithoutDisplay(const std::string& reason) {
+  RealClock clock;
+  UserStateFiles files = programStateFiles();
+  KernelSystemInfo system;
+  Platform ports;
+  ports.clock = &clock;
+  ports.files = &files;
+  ports.system = &system;
+  installPlatform(&ports);
+  const int status = cannotStart(reason, nullptr);
+  installPlatform(nullptr);
+  return status;
+}
+
+void logWhenOpen(const std::string& line, int attemptsLeft) {
+  if (LogInfo("%s:%s.\n", kName, line.c_str()) == kOk || attemptsLeft == 0) return;
+  QTimer::singleShot(kLogRetryMs, [line, attemptsLeft] { logWhenOpen(line, attemptsLeft - 1); });
+}
+
+enum class Copy { Only, OtherShown, OtherStuck };
+
+// Whether another copy runs on this display; one that does is asked to show
+// its window.
+Copy oneCopy(SingleInstance& instance) {
+  if (instance.becomeFirst()) return Copy::Only;
+  if (!instance.error().empty()) {
+    std::fprintf(stderr, "kelvaro: %s; other copies are not looked for\n", instance.error().c_str());
+    return Copy::Only;
+  }
+  if (instance.askFirstToShow(kAnswerMs)) return Copy::OtherShown;
+  // The other copy is ending: this one takes over once it has.
+  return instance.waitToBecomeFirst(kEndingCopyMs) ? Copy::Only : Copy::OtherStuck;
 }
 
 }  // namespace
@@ -37,18 +107,46 @@ int main(int argc, char** argv) {
   }
   // Qt ends the process without a word it can be asked for when no display
   // answers; the backend's own connection says which display failed.
-  if (XcbConnection probe; !probe.ok()) {
-    std::fprintf(stderr, "kelvaro: %s\n", probe.error().c_str());
-    return 1;
+  XcbConnection probe;
+  if (!probe.ok()) return cannotStartWithoutDisplay(probe.error());
+
+  std::string runtimeError;
+  const std::string runtime = userRuntimeDirectory(runtimeError);
+  std::unique_ptr<SingleInstance> instance;
+  if (runtime.empty()) {
+    std::fprintf(stderr, "kelvaro: %s; other copies are not looked for\n", runtimeError.c_str());
+  } else {
+    instance = std::make_unique<SingleInstance>(runtime, displayKey());
+    switch (oneCopy(*instance)) {
+      case Copy::Only:
+        break;
+      case Copy::OtherShown:
+        return 0;
+      case Copy::OtherStuck:
+        std::fprintf(stderr, "kelvaro: another copy runs on this display and does not answer\n");
+        return 1;
+    }
   }
+
+  // Before anything takes the layout for the original.
+  const std::string restored = RestoreLeftLayout(probe, layoutRecordPath(userStateDirectory()));
+  if (!restored.empty()) std::fprintf(stderr, "kelvaro: %s\n", restored.c_str());
+  ExitSignals exitSignals;
+
   // The windows belong on the X display whose screen is captured.
   setenv("QT_QPA_PLATFORM", "xcb", 0);
   QApplication qt(argc, argv);
   X11Platform platform;
-  if (!platform.ok()) {
-    std::fprintf(stderr, "kelvaro: %s\n", platform.error().c_str());
-    return 1;
-  }
+  QtWindowSystem& windows = platform.windowSystem();
+  // Also while a box says why the start cannot go on.
+  windows.onRequest(exitSignals, [&] {
+    LogInfo("%s:%s, the program ends.\n", kName, strsignal(exitSignals.lastSignal()));
+    windows.endSession();
+  });
+  if (!platform.ok()) return cannotStart(platform.error(), platform.ports().ui);
+  if (instance) windows.onRequest(*instance, [&] { windows.presentWindows(); });
+  if (!restored.empty()) logWhenOpen(restored, kLogAttempts);
+
   SetInstallRoutine(OV_checkPanelAccess);
   if (InstallMarkerPresent()) WarnWhenPanelAccessRefused();
   CVeldspanApp app;

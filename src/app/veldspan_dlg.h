@@ -22,7 +22,9 @@ class CVeldspanDlg : public DialogWindow {
   CVeldspanDlg& operator=(const CVeldspanDlg&) = delete;
 
   bool OnInitDialog() override;
+  // Into the tray (ToTray).
   void OnOK() override;
+  // Into the tray; without one, the user is asked whether to quit.
   void OnCancel() override;
   bool OnCommand(int id) override;
   void OnTimer(TimerId id) override;
@@ -48,6 +50,8 @@ class CVeldspanDlg : public DialogWindow {
   virtual LParam OnNotifyIcon(WParam iconId, LParam mouseMessage);
   virtual void ChangeScreen();
 
+  // Adds the tray icon and hides the window; without a tray host it
+  // minimises the window instead.
   void ToTray();
   void DeleteTray();
 

@@ -15,6 +15,7 @@
 #include "displaycfg/display_mode_control.h"
 #include "install/install_dlg.h"
 #include "install/install_marker.h"
+#include "install/installation.h"
 #include "log/log.h"
 #include "platform/platform.h"
 #include "settings/parameter_file.h"
@@ -80,11 +81,15 @@ bool CVeldspanDlg::OnInitDialog() {
   if (!InstallMarkerPresent()) {
     OVInstallDlg install;
     install.DoModal(m_hWnd);
-    if (!InstallMarkerPresent()) {
+    const bool installed = InstallMarkerPresent();
+    if (!installed) {
       platform().ui->messageBox(m_hWnd, "安装Kelvaro 驱动失败!", "警告", MessageBoxKind::Ok);
     }
-    EndDialog(kIdCancel);
-    return true;
+    // A driver takes effect at the next start; a panel that opened is ready now.
+    if (!installed || InstallNeedsRestart()) {
+      EndDialog(kIdCancel);
+      return true;
+    }
   }
 
   if (OV_AllocBuffers() != kOk) {

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::uint32_t kShowWindowPauseMs = 200;
+constexpr const char* kQuitQuestion = "确定退出Kelvaro吗?";
 
 struct CommandRoute {
   int id;
@@ -50,7 +51,16 @@ bool CVeldspanDlg::OnCommand(int id) {
 
 void CVeldspanDlg::OnOK() { ToTray(); }
 
-void CVeldspanDlg::OnCancel() { ToTray(); }
+// Without a tray the window is all there is of the program: closing it is
+// quitting it, once the user says so.
+void CVeldspanDlg::OnCancel() {
+  if (platform().windows->trayAvailable()) {
+    ToTray();
+  } else if (platform().ui->messageBox(m_hWnd, kQuitQuestion, "警告", MessageBoxKind::YesNo) ==
+             MessageBoxAnswer::Yes) {
+    OnMenuExit();
+  }
+}
 
 TrayIcon CVeldspanDlg::trayIcon() const {
   return {m_hWnd, static_cast<std::uint32_t>(IDR_MAINFRAME),
@@ -59,9 +69,15 @@ TrayIcon CVeldspanDlg::trayIcon() const {
 }
 
 void CVeldspanDlg::ToTray() {
+  WindowSystem& windows = *platform().windows;
   // Adding an icon that is already there fails harmlessly.
-  platform().windows->addTrayIcon(trayIcon());
-  ShowWindow(false);
+  windows.addTrayIcon(trayIcon());
+  // Hidden without a tray, the window could not be found again.
+  if (windows.trayAvailable()) {
+    ShowWindow(false);
+  } else {
+    windows.minimiseWindow(m_hWnd);
+  }
 }
 
 void CVeldspanDlg::DeleteTray() { platform().windows->deleteTrayIcon(trayIcon()); }

@@ -10,6 +10,8 @@ namespace {
 constexpr const char* kName = "OVInstallDlg::OnBnClickedButton1";
 constexpr const char* kFirstNotice = "注意:\n\n\n请确认Kelvaro已经连接到电脑, 否则可能出现驱动安装异常";
 constexpr const char* kSuccessNotice = "注意:\n\n\n已经成功安装驱动程序, 请稍候重启电脑.";
+// Where nothing is installed, nothing needs a restart.
+constexpr const char* kReadyNotice = "注意:\n\n\nKelvaro已经可以使用了, 请点击确定开始.";
 constexpr const char* kFailureNotice = "失败!!!\n\n\n驱动程序安装失败，请重新安装程序.";
 
 }  // namespace
@@ -50,7 +52,7 @@ void OVInstallDlg::OnBnClickedButton1() {
       if (notice) notice->setText(kFailureNotice);
       RedrawWindow();
     } else {
-      if (notice) notice->setText(kSuccessNotice);
+      if (notice) notice->setText(InstallNeedsRestart() ? kSuccessNotice : kReadyNotice);
       RedrawWindow();
       BringToTopWithoutActivation();
       CreateInstallMarker();

@@ -9,3 +9,5 @@ InstallRoutine chosen = nullptr;
 void SetInstallRoutine(InstallRoutine routine) { chosen = routine; }
 
 ResultCode RunInstallRoutine() { return chosen ? chosen() : OV_installDriver(); }
+
+bool InstallNeedsRestart() { return chosen == nullptr; }

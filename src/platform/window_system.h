@@ -48,6 +48,8 @@ class WindowSystem {
   // A control of the window; nullptr when the window has none with that id.
   virtual DialogControl* control(WindowHandle window, int id) = 0;
   virtual void showWindow(WindowHandle window, bool show) = 0;
+  // To the taskbar, as the window's minimise button does; it stays shown.
+  virtual void minimiseWindow(WindowHandle window) = 0;
   virtual void setCaption(WindowHandle window, const std::string& caption) = 0;
   // Both icon sizes.
   virtual void setWindowIcon(WindowHandle window, int iconResource) = 0;
@@ -96,6 +98,9 @@ class WindowSystem {
   // False when an icon with the same owner and id exists (add) or does not (delete).
   virtual bool addTrayIcon(const TrayIcon& icon) = 0;
   virtual bool deleteTrayIcon(const TrayIcon& icon) = 0;
+  // Whether the desktop shows tray icons now; without it a window hidden
+  // into the tray could not be found again.
+  virtual bool trayAvailable() = 0;
   // Shows the menu at (x, y) until the user chooses or dismisses it; a choice
   // reaches `owner` afterwards as kMsgCommand.
   virtual void trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) = 0;

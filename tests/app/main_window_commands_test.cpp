@@ -44,6 +44,38 @@ TEST_F(TrayTest, ADoubleClickShowsTheWindowAndItsKeysHideIt) {
   EXPECT_TRUE(sim.windows.isOpen(dlg.window())) << "hidden, not ended";
 }
 
+// GNOME without its tray extension: hidden, the window could not be found.
+TEST_F(TrayTest, WithoutATrayTheWindowMinimisesAndClosingItAsksWhetherToQuit) {
+  sim.windows.setTrayAvailable(false);
+  startUp();
+  const WindowHandle w = dlg.window();
+  EXPECT_TRUE(sim.windows.isVisible(w));
+  EXPECT_TRUE(sim.windows.isMinimised(w)) << "start-up puts it where the tray would";
+  sim.windows.minimise(w, false);
+  message(kMsgCommand, kIdOk);
+  EXPECT_TRUE(sim.windows.isVisible(w));
+  EXPECT_TRUE(sim.windows.isMinimised(w));
+  EXPECT_TRUE(sim.ui.boxes().empty());
+
+  sim.windows.minimise(w, false);
+  sim.ui.setAnswer(MessageBoxAnswer::No);
+  message(kMsgCommand, kIdCancel);
+  ASSERT_EQ(sim.ui.boxes().size(), 1u);
+  const SimUserInterface::Box asked = sim.ui.boxes()[0];
+  EXPECT_EQ(asked.text, "确定退出Kelvaro吗?");
+  EXPECT_EQ(asked.caption, "警告");
+  EXPECT_EQ(asked.kind, MessageBoxKind::YesNo);
+  EXPECT_EQ(asked.owner, w);
+  EXPECT_TRUE(sim.windows.isVisible(w)) << "no: it stays as it was";
+  EXPECT_FALSE(sim.windows.isMinimised(w));
+  EXPECT_FALSE(logged("Free usb buffer ..."));
+
+  sim.ui.setAnswer(MessageBoxAnswer::Yes);
+  message(kMsgCommand, kIdCancel);
+  EXPECT_TRUE(logged("------------------ Application exit now! ------------------"));
+  EXPECT_FALSE(sim.windows.isOpen(w)) << "yes: the exit sequence ends the window";
+}
+
 struct ModeCase {
   int command;
   bool button;

@@ -2,6 +2,7 @@
 #include "app/transfer_worker.h"
 #include "app/veldspan_resources.h"
 #include "install/install_dialog_template.h"
+#include "install/installation.h"
 #include "main_window_fixture.h"
 
 using ::testing::ElementsAre;
@@ -118,6 +119,25 @@ TEST_F(StartUpTest, AnInstallationAtTheFirstStartLeavesTheMarkerAndEndsTheProgra
   EXPECT_TRUE(sim.ui.boxes().empty());
   EXPECT_TRUE(std::ifstream(path("installFlag")).good());
   EXPECT_EQ(sim.threads.started(), 0u) << "the installation takes effect at the next start";
+}
+
+// Linux: no driver, nothing to restart; the panel that opened is used at once.
+TEST_F(StartUpTest, AFirstStartWhoseAccessCheckPassesGoesOnIntoTheMainWindow) {
+  panelsim::plug();
+  std::remove(path("installFlag").c_str());
+  struct LinuxCheck {
+    LinuxCheck() { SetInstallRoutine(OV_checkPanelAccess); }
+    ~LinuxCheck() { SetInstallRoutine(nullptr); }
+  } check;
+  answerInstallDialog(sim.windows, true);
+  EXPECT_EQ(dlg.DoModal(), SimWindowSystem::kEventsExhausted) << "the window stays open";
+
+  EXPECT_TRUE(std::ifstream(path("installFlag")).good());
+  EXPECT_TRUE(sim.ui.boxes().empty());
+  EXPECT_EQ(sim.threads.started(), 1u);
+  EXPECT_EQ(sim.windows.trayIcons().size(), 1u);
+  EXPECT_EQ(panelsim::shownCount(0), 1) << "the start picture";
+  EXPECT_EQ(dlg.SEND_START, 1);
 }
 
 // Minimised, the window is its icon: painted centred and shown while dragged.

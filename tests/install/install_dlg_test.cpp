@@ -9,6 +9,7 @@
 
 #include "install/install_dialog_template.h"
 #include "install/install_marker.h"
+#include "install/installation.h"
 #include "install/installer_fixture.h"
 
 namespace {
@@ -89,6 +90,17 @@ TEST_F(InstallDialogTest, ASuccessfulInstallationWritesAnEmptyMarker) {
   ASSERT_TRUE(marker());
   EXPECT_EQ(s.readFile(kInstallFlagName), "");
   EXPECT_TRUE(InstallMarkerPresent());
+}
+
+// Where the program checks the panel instead of installing a driver, there is
+// nothing to restart.
+TEST_F(InstallDialogTest, ASuccessfulCheckOfTheProgramsOwnSaysThePanelIsReady) {
+  struct OwnCheck {
+    OwnCheck() { SetInstallRoutine([]() -> ResultCode { return kOk; }); }
+    ~OwnCheck() { SetInstallRoutine(nullptr); }
+  } check;
+  pressNext([&] { expectDone("注意:\n\n\nKelvaro已经可以使用了, 请点击确定开始."); });
+  EXPECT_TRUE(marker());
 }
 
 }  // namespace

@@ -78,6 +78,13 @@ void SimWindowSystem::showWindow(WindowHandle window, bool show) {
   if (Window* w = find(window)) w->visible = show;
 }
 
+// As the platform does, a hidden window is shown minimised.
+void SimWindowSystem::minimiseWindow(WindowHandle window) {
+  if (!find(window)) return;
+  minimise(window, true);
+  if (Window* w = find(window)) w->visible = true;
+}
+
 void SimWindowSystem::setCaption(WindowHandle window, const std::string& caption) {
   if (Window* w = find(window)) w->caption = caption;
 }

@@ -78,6 +78,7 @@ class SimWindowSystem : public WindowSystem {
   void endDialog(WindowHandle window, int result) override;
   DialogControl* control(WindowHandle window, int id) override;
   void showWindow(WindowHandle window, bool show) override;
+  void minimiseWindow(WindowHandle window) override;
   void setCaption(WindowHandle window, const std::string& caption) override;
   void setWindowIcon(WindowHandle window, int iconResource) override;
   void setForegroundWindow(WindowHandle window) override;
@@ -104,6 +105,7 @@ class SimWindowSystem : public WindowSystem {
                                                 const InterfaceClass& interfaceClass) override;
   bool addTrayIcon(const TrayIcon& icon) override;
   bool deleteTrayIcon(const TrayIcon& icon) override;
+  bool trayAvailable() override { return trayAvailable_; }
   void trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) override;
   void cursorPosition(int& x, int& y) override;
   bool setMouseSonar(bool on) override;
@@ -163,6 +165,8 @@ class SimWindowSystem : public WindowSystem {
   std::size_t hooksInstalled() const { return hooks_.size(); }
   std::vector<InterfaceClass> deviceNotifications(WindowHandle window) const;
   const std::vector<TrayIcon>& trayIcons() const { return tray_; }
+  // A desktop without a tray host (true by default: one is there).
+  void setTrayAvailable(bool available) { trayAvailable_ = available; }
   const std::vector<ShownMenu>& menus() const { return menus_; }
   // The pointer-location ring's setting; none where there is no ring.
   std::optional<bool> mouseSonar() const { return mouseSonar_; }
@@ -236,6 +240,7 @@ class SimWindowSystem : public WindowSystem {
   bool refuseHooks_ = false;
   std::multimap<WindowHandle, InterfaceClass> notifications_;
   std::vector<TrayIcon> tray_;
+  bool trayAvailable_ = true;
   std::vector<ShownMenu> menus_;
   std::deque<int> menuChoices_;
   static constexpr IconHandle kIconHandleBase = 0x30000;

@@ -214,6 +214,8 @@ void Win32WindowSystem::showWindow(WindowHandle window, bool show) {
   ShowWindow(hwnd(window), show ? SW_SHOW : SW_HIDE);
 }
 
+void Win32WindowSystem::minimiseWindow(WindowHandle window) { ShowWindow(hwnd(window), SW_MINIMIZE); }
+
 void Win32WindowSystem::setCaption(WindowHandle window, const std::string& caption) {
   SetWindowTextW(hwnd(window), toUtf16(caption).c_str());
 }

@@ -29,6 +29,7 @@ class Win32WindowSystem : public WindowSystem {
   void endDialog(WindowHandle window, int result) override;
   DialogControl* control(WindowHandle window, int id) override;
   void showWindow(WindowHandle window, bool show) override;
+  void minimiseWindow(WindowHandle window) override;
   void setCaption(WindowHandle window, const std::string& caption) override;
   void setWindowIcon(WindowHandle window, int iconResource) override;
   void setForegroundWindow(WindowHandle window) override;
@@ -60,6 +61,8 @@ class Win32WindowSystem : public WindowSystem {
 
   bool addTrayIcon(const TrayIcon& icon) override;
   bool deleteTrayIcon(const TrayIcon& icon) override;
+  // The shell keeps a notification area; icons come back when it restarts.
+  bool trayAvailable() override { return true; }
   void trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) override;
   void cursorPosition(int& x, int& y) override;
   bool setMouseSonar(bool on) override;

@@ -2,7 +2,7 @@
 
 // What the Linux window system hears from the desktop besides its own windows:
 // raw input of the whole desktop and the hotkey, the panel's arrival and
-// removal, sleep and resume. The UI loop watches each source's descriptor and
+// removal, sleep and resume, and the requests of other processes. The UI loop watches each source's descriptor and
 // calls dispatch() on the UI thread when it is readable; dispatch() calls the
 // handlers set on the source. Handlers are set and cleared on the UI thread.
 
@@ -55,4 +55,13 @@ class PowerMonitor : public EventSource {
   using Handler = std::function<void(WParam event)>;
   // False when the session's power events cannot be had.
   virtual bool watch(Handler handler) = 0;
+};
+
+// A request from another process that says nothing more: a signal that asks
+// the program to end, another start of it that asks to see its window.
+class RequestSource : public EventSource {
+ public:
+  using Handler = std::function<void()>;
+  // An empty handler stops the delivery.
+  virtual void watch(Handler handler) = 0;
 };

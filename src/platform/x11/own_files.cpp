@@ -24,7 +24,7 @@ bool isUsers(const struct stat& st) { return st.st_uid == geteuid(); }
 // Where the file at `path` is: `path` itself when nothing or a plain file is
 // there, else the plain file that a link of the user's leads to, when that
 // file is the user's too. ELOOP for anything else, a link to nowhere included.
-int ownFileAt(const std::string& path, std::string& real) {
+int ownFileAt(const std::string& path, OwnLinks links, std::string& real) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return errno;
@@ -35,7 +35,7 @@ int ownFileAt(const std::string& path, std::string& real) {
     real = path;
     return 0;
   }
-  if (!S_ISLNK(st.st_mode) || !isUsers(st)) return ELOOP;
+  if (links == OwnLinks::Refuse || !S_ISLNK(st.st_mode) || !isUsers(st)) return ELOOP;
   const std::unique_ptr<char, decltype(&std::free)> target(realpath(path.c_str(), nullptr), &std::free);
   if (!target || stat(target.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isUsers(st)) return ELOOP;
   real = target.get();
@@ -62,9 +62,9 @@ int writeAndClose(int fd, std::string_view contents) {
 
 }  // namespace
 
-int readOwnFile(const std::string& path, std::string& out) {
+int readOwnFile(const std::string& path, std::string& out, OwnLinks links) {
   std::string real;
-  if (const int e = ownFileAt(path, real)) return e;
+  if (const int e = ownFileAt(path, links, real)) return e;
   const int fd = open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
@@ -89,9 +89,9 @@ int readOwnFile(const std::string& path, std::string& out) {
   return 0;
 }
 
-int replaceOwnFile(const std::string& path, std::string_view contents) {
+int replaceOwnFile(const std::string& path, std::string_view contents, OwnLinks links) {
   std::string real;
-  if (const int e = ownFileAt(path, real)) return e;
+  if (const int e = ownFileAt(path, links, real)) return e;
   std::string temp = real + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
@@ -109,9 +109,9 @@ int createOwnFile(const std::string& path, std::string_view contents) {
   return error;
 }
 
-int removeOwnFile(const std::string& path) {
+int removeOwnFile(const std::string& path, OwnLinks links) {
   std::string real;
-  if (const int e = ownFileAt(path, real)) return e;
+  if (const int e = ownFileAt(path, links, real)) return e;
   if (unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
   return 0;
 }
@@ -128,7 +128,7 @@ int makeDirectories(const std::string& path) {
 
 bool markedWritable(const std::string& path) {
   std::string real;
-  if (ownFileAt(path, real) != 0) real = path;
+  if (ownFileAt(path, OwnLinks::FollowUsers, real) != 0) real = path;
   struct stat st {};
   if (lstat(real.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return false;
   const std::string dir = parentOf(real);

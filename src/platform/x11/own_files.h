@@ -11,13 +11,18 @@
 #include <string>
 #include <string_view>
 
+// Whether a link of the user's is followed: the program's own state, which
+// no dotfile manager keeps, refuses every link.
+enum class OwnLinks { FollowUsers, Refuse };
+
 // 0, or the errno of what failed; ELOOP when the path is refused as above.
-int readOwnFile(const std::string& path, std::string& out);
-int replaceOwnFile(const std::string& path, std::string_view contents);
+int readOwnFile(const std::string& path, std::string& out, OwnLinks links = OwnLinks::FollowUsers);
+int replaceOwnFile(const std::string& path, std::string_view contents,
+                   OwnLinks links = OwnLinks::FollowUsers);
 // A new file, private to the user; EEXIST when something is at `path`.
 int createOwnFile(const std::string& path, std::string_view contents);
 // 0 also when there was no such file. A link of the user's goes, not its file.
-int removeOwnFile(const std::string& path);
+int removeOwnFile(const std::string& path, OwnLinks links = OwnLinks::FollowUsers);
 // Makes the directory and its missing parents, private to the user.
 int makeDirectories(const std::string& path);
 // False when the file (if it is there) or its directory is marked read-only:

@@ -76,6 +76,13 @@ QFont dialogFont(const DialogTemplate& d) {
   return font;
 }
 
+// A window of its own (the main window) goes to the taskbar when minimised;
+// an owned one is a dialog of its owner's.
+Qt::WindowFlags frameFlags(const QWidget* owner) {
+  const Qt::WindowFlags common = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  return owner ? Qt::Dialog | common : Qt::Window | Qt::WindowMinimizeButtonHint | common;
+}
+
 // Dialog units to pixels: the font's average width of the Latin letters for
 // four horizontal units and its height for eight vertical ones, rounded as
 // the platform rounds them.
@@ -90,8 +97,7 @@ QRect QtDialog::Units::rect(const ControlTemplate& c) const {
 
 QtDialog::QtDialog(const DialogTemplate& source, QWidget* owner, WindowProcedure& procedure,
                    bool modal, QPixmap background)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(owner, frameFlags(owner)),
       source_(source),
       procedure_(procedure),
       modal_(modal),
@@ -239,6 +245,10 @@ void QtDialog::closeEvent(QCloseEvent* event) {
 }
 
 void QtDialog::mouseMoveEvent(QMouseEvent*) { send(kMsgMouseMove, 0, 0); }
+
+void QtDialog::contextMenuEvent(QContextMenuEvent*) {
+  if (contextMenu_) contextMenu_();
+}
 
 void QtDialog::accept() { command(kIdOk, kBnClicked); }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,12 +42,15 @@ class QtDialog : public QDialog {
 
   // The painter of the dialog while its procedure handles kMsgPaint, else nullptr.
   QPainter* painter() const { return painter_; }
+  // Called for a right click (or the menu key) in the dialog.
+  void setContextMenuHandler(std::function<void()> handler) { contextMenu_ = std::move(handler); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void accept() override;
   void reject() override;
 
@@ -70,4 +74,5 @@ class QtDialog : public QDialog {
   std::optional<int> result_;
   QEventLoop* loop_ = nullptr;
   QPainter* painter_ = nullptr;
+  std::function<void()> contextMenu_;
 };

@@ -24,22 +24,20 @@ MessageId mouseMessage(QSystemTrayIcon::ActivationReason reason) {
 }  // namespace
 
 bool QtWindowSystem::addTrayIcon(const TrayIcon& icon) {
-  std::unique_ptr<QSystemTrayIcon>& tray = trayIcons_[{icon.owner, icon.id}];
-  if (tray) return false;
-  tray = std::make_unique<QSystemTrayIcon>();
+  ShownTrayIcon& shown = trayIcons_[{icon.owner, icon.id}];
+  if (shown.icon) return false;
+  shown.record = icon;
+  shown.icon = std::make_unique<QSystemTrayIcon>();
+  QSystemTrayIcon* tray = shown.icon.get();
   if (icon.flags & TrayIcon::kFlagIcon) tray->setIcon(this->icon(icon.iconResource));
   if (icon.flags & TrayIcon::kFlagTip) {
     tray->setToolTip(QString::fromStdString(icon.tip).left(static_cast<int>(TrayIcon::kMaxTip) - 1));
   }
   if (icon.flags & TrayIcon::kFlagMessage) {
-    // Posted, as the platform posts them: the owner handles them from its loop.
-    QObject::connect(tray.get(), &QSystemTrayIcon::activated, &context_,
+    QObject::connect(tray, &QSystemTrayIcon::activated, &context_,
                      [this, icon](QSystemTrayIcon::ActivationReason reason) {
                        const MessageId mouse = mouseMessage(reason);
-                       if (mouse == 0) return;
-                       QMetaObject::invokeMethod(&context_, [this, icon, mouse] {
-                         sendMessage(icon.owner, icon.callbackMessage, icon.id, static_cast<LParam>(mouse));
-                       }, Qt::QueuedConnection);
+                       if (mouse != 0) postTrayMessage(icon, mouse);
                      });
   }
   tray->show();
@@ -47,6 +45,24 @@ bool QtWindowSystem::addTrayIcon(const TrayIcon& icon) {
 }
 
 bool QtWindowSystem::deleteTrayIcon(const TrayIcon& icon) { return trayIcons_.erase({icon.owner, icon.id}) == 1; }
+
+bool QtWindowSystem::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+// Posted, as the platform posts them: the owner handles them from its loop.
+void QtWindowSystem::postTrayMessage(const TrayIcon& icon, MessageId mouse) {
+  QMetaObject::invokeMethod(&context_, [this, icon, mouse] {
+    sendMessage(icon.owner, icon.callbackMessage, icon.id, static_cast<LParam>(mouse));
+  }, Qt::QueuedConnection);
+}
+
+void QtWindowSystem::openTrayMenuFrom(WindowHandle window) {
+  if (trayAvailable()) return;
+  for (const auto& [key, shown] : trayIcons_) {
+    if (key.first == window && (shown.record.flags & TrayIcon::kFlagMessage)) {
+      postTrayMessage(shown.record, kMsgRButtonUp);
+    }
+  }
+}
 
 void QtWindowSystem::trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) {
   QMenu popup;

@@ -1,5 +1,6 @@
 #include "platform/x11/qt_window_system.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,6 +19,12 @@
 #include "platform/x11/qt_dialog.h"
 
 namespace {
+
+// A closed menu, box or dialog ends its own loop when control returns to it;
+// the next look comes after that.
+constexpr int kCloseRetryMs = 50;
+// A window that will not close does not hold up the end for longer than this.
+constexpr int kCloseAttempts = 40;
 
 // Our icon and bitmap resources, by the ids the program's resource headers give them.
 QString resourcePath(int resource) { return QStringLiteral(":/kelvaro/%1").arg(resource); }
@@ -59,6 +66,7 @@ QtDialog* QtWindowSystem::create(const DialogTemplate& dialog, WindowHandle owne
   const WindowHandle handle = window->handle();
   windows_[handle] = window;
   QObject::connect(window, &QObject::destroyed, &context_, [this, handle] { forget(handle); });
+  window->setContextMenuHandler([this, handle] { openTrayMenuFrom(handle); });
   return window;
 }
 
@@ -104,6 +112,10 @@ DialogControl* QtWindowSystem::control(WindowHandle window, int id) {
 
 void QtWindowSystem::showWindow(WindowHandle window, bool show) {
   if (QtDialog* d = find(window)) d->setVisible(show);
+}
+
+void QtWindowSystem::minimiseWindow(WindowHandle window) {
+  if (QtDialog* d = find(window)) d->showMinimized();
 }
 
 void QtWindowSystem::setCaption(WindowHandle window, const std::string& caption) {
@@ -300,3 +312,40 @@ QPoint QtWindowSystem::logicalPoint(int x, int y) {
 bool QtWindowSystem::setMouseSonar(bool) { return false; }
 
 bool QtWindowSystem::getMouseSonar(bool&) { return false; }
+// --- requests of other processes ---
+
+void QtWindowSystem::onRequest(RequestSource& source, RequestSource::Handler handler) {
+  source.watch(std::move(handler));
+  watch(source);
+}
+
+void QtWindowSystem::endSession() {
+  if (endingSession_) return;
+  endingSession_ = true;
+  endSessionWhenUnblocked(kCloseAttempts);
+}
+
+void QtWindowSystem::endSessionWhenUnblocked(int attemptsLeft) {
+  QWidget* top = QApplication::activePopupWidget();
+  if (!top) top = QApplication::activeModalWidget();
+  if (top && attemptsLeft > 0) {
+    top->close();
+    QTimer::singleShot(kCloseRetryMs, &context_, [this, attemptsLeft] { endSessionWhenUnblocked(attemptsLeft - 1); });
+    return;
+  }
+  broadcast(kMsgEndSession, 1);
+}
+
+void QtWindowSystem::presentWindows() {
+  for (const auto& [handle, dialog] : windows_) {
+    if (dialog->parentWidget()) continue;  // an owned window comes with its owner
+    dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+  }
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}

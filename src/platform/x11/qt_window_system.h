@@ -41,6 +41,7 @@ class QtWindowSystem : public WindowSystem {
   void endDialog(WindowHandle window, int result) override;
   DialogControl* control(WindowHandle window, int id) override;
   void showWindow(WindowHandle window, bool show) override;
+  void minimiseWindow(WindowHandle window) override;
   void setCaption(WindowHandle window, const std::string& caption) override;
   void setWindowIcon(WindowHandle window, int iconResource) override;
   void setForegroundWindow(WindowHandle window) override;
@@ -76,9 +77,13 @@ class QtWindowSystem : public WindowSystem {
   void watch(EventSource& source);
 
   // False when no tray host shows the icon yet; the icon is kept all the
-  // same and appears when a host starts.
+  // same and appears when a host starts. Until then a right click in the
+  // owner's window is a right click on the icon, which opens its menu.
   bool addTrayIcon(const TrayIcon& icon) override;
   bool deleteTrayIcon(const TrayIcon& icon) override;
+  // A tray host is there: the session's status-notifier watcher, or an
+  // XEmbed tray (the owner of the screen's tray selection).
+  bool trayAvailable() override;
   void trackPopupMenu(const PopupMenu& menu, int x, int y, WindowHandle owner) override;
   void cursorPosition(int& x, int& y) override;
 
@@ -86,10 +91,25 @@ class QtWindowSystem : public WindowSystem {
   bool setMouseSonar(bool on) override;
   bool getMouseSonar(bool& on) override;
 
+  // Calls `handler` on the UI loop for each request from `source`, which
+  // outlives this.
+  void onRequest(RequestSource& source, RequestSource::Handler handler);
+  // Ends the program as the session's end does (kMsgEndSession to every
+  // window), once the menus, boxes and dialogs open over the main window are
+  // closed, each as its close box closes it; the request is made once.
+  void endSession();
+  // Brings the program's own top-level windows to the front, restored from
+  // the taskbar, with the dialog or box open over them.
+  void presentWindows();
+
  private:
   struct HotKey {
     std::uint32_t modifiers = 0;
     std::uint32_t virtualKey = 0;
+  };
+  struct ShownTrayIcon {
+    TrayIcon record;
+    std::unique_ptr<QSystemTrayIcon> icon;
   };
   struct Notification {
     WindowHandle window = 0;
@@ -110,6 +130,13 @@ class QtWindowSystem : public WindowSystem {
   HookHandle watched(HookHandle hook);
   // Desktop pixels to Qt's coordinates.
   static QPoint logicalPoint(int x, int y);
+  // The icon's owner hears of a mouse message from its loop.
+  void postTrayMessage(const TrayIcon& icon, MessageId mouse);
+  // A right click in the window where no tray shows its icons.
+  void openTrayMenuFrom(WindowHandle window);
+  // Closes the menu, box or dialog on top, if one is open, and tries again
+  // later; ends the session once none is, or once the attempts are used up.
+  void endSessionWhenUnblocked(int attemptsLeft);
 
   RawInput& input_;
   DeviceMonitor& devices_;
@@ -122,7 +149,8 @@ class QtWindowSystem : public WindowSystem {
   std::map<std::pair<WindowHandle, int>, HotKey> hotKeys_;
   HookChain hooks_{1, 1};
   std::vector<Notification> notifications_;
-  std::map<std::pair<WindowHandle, std::uint32_t>, std::unique_ptr<QSystemTrayIcon>> trayIcons_;
+  std::map<std::pair<WindowHandle, std::uint32_t>, ShownTrayIcon> trayIcons_;
   std::map<int, QIcon> icons_;
   std::map<EventSource*, std::unique_ptr<QSocketNotifier>> notifiers_;
+  bool endingSession_ = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "displaycfg/display_devices.h"
 #include "install/driver_installer.h"
@@ -37,7 +38,8 @@ LayoutRect rectOf(const DisplayMode& m) {
 
 }  // namespace
 
-RandrDisplays::RandrDisplays(const char* displayName) : x_(displayName) {
+RandrDisplays::RandrDisplays(const char* displayName, std::string layoutRecord)
+    : x_(displayName), record_(std::move(layoutRecord)) {
   if (!x_.ok()) {
     error_ = x_.error();
     return;
@@ -71,6 +73,7 @@ RandrDisplays::~RandrDisplays() {
   Device* ext = find(devices, kExtensionName);
   if (ext && ext->current.attached) apply(devices, *ext, Settings{}, false);
   releaseUnused();
+  record_.remove(x_);
 }
 
 RandrDisplays::Device* RandrDisplays::find(std::vector<Device>& devices, std::string_view name) const {
@@ -315,6 +318,9 @@ void RandrDisplays::remember(const std::vector<Device>& devices) {
 }
 
 void RandrDisplays::beforeChange() {
+  // A kill or a crash from here on leaves the layout changed: the next start
+  // brings back what the record holds.
+  record_.saveOnce(x_, kExtensionName);
   if (changed_) return;
   changed_ = true;
   if (beforeFirstChange_) beforeFirstChange_(readLayout());

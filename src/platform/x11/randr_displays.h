@@ -11,6 +11,7 @@
 
 #include "platform/displays.h"
 #include "platform/x11/display_layout.h"
+#include "platform/x11/layout_record.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -28,15 +29,17 @@
 // to it (and removed once the output leaves it), else the output keeps its
 // mode and scales the desktop into that size; where neither works the change
 // answers kDisplayChangeSizeUnreachable. A change by another client (see
-// followLayout) becomes the setting the global apply returns to. Safe to call
-// from several threads.
+// followLayout) becomes the setting the global apply returns to. Before its
+// first change of the layout it keeps a record of the layout it found (at
+// `layoutRecord`, a path; none when empty), which goes when it ends. Safe to
+// call from several threads.
 class RandrDisplays : public DisplaySettings {
  public:
   // The extension display's device name, also its RandR monitor's name.
   static constexpr const char* kExtensionName = "KELVARO-1";
 
-  explicit RandrDisplays(const char* displayName = nullptr);
-  // Takes the extension display away if it is still there.
+  explicit RandrDisplays(const char* displayName = nullptr, std::string layoutRecord = {});
+  // Takes the extension display away if it is still there, and the record.
   ~RandrDisplays() override;
 
   // False when the X display or its RandR 1.5 cannot be had; error() says why.
@@ -171,4 +174,5 @@ class RandrDisplays : public DisplaySettings {
   std::set<std::string> scaled_;
   std::function<void(const DisplayLayout&)> beforeFirstChange_;
   bool changed_ = false;
+  LayoutRecord record_;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/posix/posix_files.h"
+#include "platform/posix/real_files.h"
 #include "platform/x11/own_files.h"
 #include "platform/x11/xdg_directories.h"
 
@@ -64,6 +65,12 @@ bool UserStateFiles::remove(const std::string& path) {
 }
 
 bool UserStateFiles::exists(const std::string& path) { return posixfiles::exists(forReading(path)); }
+
+UserStateFiles programStateFiles() {
+  std::string module = RealFiles().modulePath();
+  const std::string directory = parentOf(module);
+  return UserStateFiles(std::move(module), userStateDirectory(), directoryWritable(directory));
+}
 
 std::string userStateDirectory() {
   const std::string base = xdgBaseDirectory("XDG_STATE_HOME", ".local/state");

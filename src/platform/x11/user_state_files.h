@@ -36,6 +36,10 @@ class UserStateFiles : public FileSystem {
   bool redirect_;
 };
 
+// The running program's own files: beside the executable, or in the user's
+// state directory where the executable's folder is not writable.
+UserStateFiles programStateFiles();
+
 // $XDG_STATE_HOME/kelvaro, else ~/.local/state/kelvaro; empty without a home.
 std::string userStateDirectory();
 

@@ -4,8 +4,8 @@
 #include "platform/posix/png_decoder.h"
 #include "platform/posix/posix_threads.h"
 #include "platform/posix/real_clock.h"
-#include "platform/posix/real_files.h"
 #include "platform/x11/file_registry.h"
+#include "platform/x11/layout_record.h"
 #include "platform/x11/logind_power_monitor.h"
 #include "platform/x11/no_driver_setup_services.h"
 #include "platform/x11/own_files.h"
@@ -19,20 +19,9 @@
 #include "platform/x11/xi2_raw_input.h"
 #include "platform/x11/xtest_synthetic_input.h"
 
-namespace {
-
-std::unique_ptr<FileSystem> programFiles() {
-  std::string module = RealFiles().modulePath();
-  const std::string directory = module.substr(0, module.rfind('/'));
-  return std::make_unique<UserStateFiles>(std::move(module), userStateDirectory(),
-                                          directoryWritable(directory));
-}
-
-}  // namespace
-
 X11Platform::X11Platform()
     : clock_(std::make_unique<RealClock>()),
-      files_(programFiles()),
+      files_(std::make_unique<UserStateFiles>(programStateFiles())),
       system_(std::make_unique<KernelSystemInfo>()),
       images_(std::make_unique<PngDecoder>()),
       setup_(std::make_unique<NoDriverSetupServices>()),
@@ -44,7 +33,7 @@ X11Platform::X11Platform()
   // Without the screen or its displays there is nothing to show on the panel;
   // without raw input or sleep events it runs on, as where the desktop lacks them.
   auto screen = std::make_unique<ShmScreen>();
-  auto displays = std::make_unique<RandrDisplays>();
+  auto displays = std::make_unique<RandrDisplays>(nullptr, layoutRecordPath(userStateDirectory()));
   if (!displays->ok()) error_ = displays->error();
   if (!screen->ok()) error_ = screen->error();
   screen_ = std::move(screen);

@@ -6,10 +6,13 @@
 #include "platform/platform.h"
 #include "platform/x11/desktop_events.h"
 
+class QtWindowSystem;
+
 // The real platform on a Linux X11 desktop: the screen, displays and input of
 // the X server, windows through Qt (a QApplication must exist first), udev and
 // logind events, settings and the program's files under the user's
-// directories. Installs itself for its lifetime.
+// directories, the record of the display layout it found in the user's state
+// folder. Installs itself for its lifetime.
 class X11Platform {
  public:
   X11Platform();
@@ -22,6 +25,7 @@ class X11Platform {
   const std::string& error() const { return error_; }
 
   Platform& ports() { return ports_; }
+  QtWindowSystem& windowSystem() { return *windows_; }
 
  private:
   std::string error_;
@@ -38,7 +42,7 @@ class X11Platform {
   std::unique_ptr<PowerMonitor> powerMonitor_;
   std::unique_ptr<EventSource> layoutEvents_;
   std::unique_ptr<UserInterface> ui_;
-  std::unique_ptr<WindowSystem> windows_;
+  std::unique_ptr<QtWindowSystem> windows_;
   std::unique_ptr<SyntheticInput> input_;
   std::unique_ptr<Threads> threads_;  // last: the threads go before the ports they use
   Platform ports_;

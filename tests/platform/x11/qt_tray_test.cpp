@@ -2,6 +2,7 @@
 // the screen's tray selection), and the popup menu.
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -100,16 +101,41 @@ class QtTrayTest : public ::testing::Test {
 };
 
 TEST_F(QtTrayTest, WithoutTrayHostTheIconIsNotShown) {
+  EXPECT_FALSE(windows.trayAvailable());
   EXPECT_FALSE(windows.addTrayIcon(icon()));
   EXPECT_FALSE(windows.addTrayIcon(icon()));  // kept for a host to come
   EXPECT_TRUE(windows.deleteTrayIcon(icon()));
   EXPECT_FALSE(windows.deleteTrayIcon(icon()));
 }
 
+// The menu is reached all the same: the window's own right click opens it.
+TEST_F(QtTrayTest, WithoutTrayHostARightClickInTheWindowIsOneOnTheIcon) {
+  QWidget* window = QWidget::find(static_cast<WId>(owner));
+  ASSERT_NE(window, nullptr);
+  auto rightClick = [window] {
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(window, &click);
+  };
+  rightClick();
+  windows.addTrayIcon(icon());
+  rightClick();
+  ASSERT_TRUE(waitFor([&] { return procedure.count(kTrayMessage, IDR_MAINFRAME) == 1; }));
+  const auto heard = std::find_if(procedure.messages.begin(), procedure.messages.end(),
+                                  [](const Recorded& r) { return r.message == kTrayMessage; });
+  EXPECT_EQ(heard->lParam, kMsgRButtonUp);
+
+  TrayHost host;
+  ASSERT_TRUE(waitFor([this] { return windows.trayAvailable(); }));
+  rightClick();
+  windows.setTimer(owner, 5, 1);
+  ASSERT_TRUE(waitFor([&] { return procedure.count(kMsgTimer, 5) > 0; }));
+  EXPECT_EQ(procedure.count(kTrayMessage), 1) << "with a tray, the icon has the menu";
+}
+
 // Docked at the host, clicked by the user, docked again at a new host.
 TEST_F(QtTrayTest, IconDocksAtTheHostAndItsClicksReachTheOwner) {
   auto host = std::make_unique<TrayHost>();
-  ASSERT_TRUE(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+  ASSERT_TRUE(waitFor([this] { return windows.trayAvailable(); }));
   ASSERT_TRUE(windows.addTrayIcon(icon()));
   EXPECT_FALSE(windows.addTrayIcon(icon()));
   ASSERT_TRUE(waitFor([&] { return host->docked().size() == 1; }));
