@@ -1,7 +1,10 @@
 // A frame's screen capture on the X display named by DISPLAY (the benchmark is
 // there only when one is): a 1600 x 1200 region copied by the server into
 // shared memory, and then retrieved as the 24-bit picture the core converts.
-// The copy should cost about one memory copy, as Floor/CopySource.
+// The copy should cost about one memory copy, as Floor/CopySource. Then the
+// core's capture of a primary of at least 1600 x 1200 into a 1600 x 1200
+// picture, through the RandR and MIT-SHM ports: of a still screen, with one
+// 80 x 20 text cell redrawn before each (not timed), and whole every time.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,8 +13,13 @@
 #include <vector>
 
 #include "bench_session.h"
+#include "capture/screen_capture.h"
+#include "common/session_state.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/x11/randr_displays.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/xcb_reply.h"
+#include "x11_text_cell.h"
 
 #include <xcb/randr.h>
 
@@ -56,11 +64,53 @@ void capture(benchmark::State& state, bool retrieve) {
   }
 }
 
+struct CoreCase {
+  const char* name;
+  ShmScreen::Changes changes;
+  bool textCell;
+};
+
+const CoreCase kCoreCases[] = {
+    {"X11/MainCapture_L_Unchanged_Damage", ShmScreen::Changes::Tracked, false},
+    {"X11/MainCapture_L_TextCell_Damage", ShmScreen::Changes::Tracked, true},
+    {"X11/MainCapture_L_Whole", ShmScreen::Changes::Untracked, false},
+};
+
+void coreCapture(benchmark::State& state, const CoreCase* c) {
+  SimPlatform sim;
+  prepareBenchSession();
+  RandrDisplays displays;
+  ShmScreen screen(nullptr, ShmScreen::Transfer::SharedMemoryWhereAvailable, c->changes);
+  const ScreenSize primary = displays.primarySize();
+  if (!displays.ok() || !screen.ok() || primary.width < kWidth || primary.height < kHeight) {
+    state.SkipWithError("no X display with RandR, MIT-SHM and a primary of at least 1600 x 1200");
+    return;
+  }
+  Platform& simPorts = platform();
+  Platform ports = simPorts;
+  ports.displays = &displays;
+  ports.screen = &screen;
+  installPlatform(&ports);
+  session().mainScreenForceMode = kForceNormal;
+  TextCell cell;
+  bool dark = false;
+  for (auto _ : state) {
+    if (c->textCell) {
+      state.PauseTiming();
+      cell.draw(dark = !dark);
+      state.ResumeTiming();
+    }
+    if (OV_CaptureMainScreen(kWidth, kHeight) != kOk) std::abort();
+  }
+  installPlatform(&simPorts);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return false;
   measured(benchmark::RegisterBenchmark("X11/Capture1600x1200", capture, false)->UseRealTime());
   measured(benchmark::RegisterBenchmark("X11/CaptureRetrieve1600x1200", capture, true)->UseRealTime());
+  for (const CoreCase& c : kCoreCases) measured(benchmark::RegisterBenchmark(c.name, coreCapture, &c));
   return true;
 }();
 

@@ -39,12 +39,20 @@ void drawFrame(std::span<std::uint8_t> picture, std::size_t stride, int offX, in
 void centreOnWhite(std::span<std::uint8_t> picture, int pW, int pH,
                    std::span<const std::uint8_t> screen, int sW, int sH) {
   const std::size_t stride = pictureStride(pW);
-  const std::size_t screenStride = pictureStride(sW);
   const int offX = (pW - sW) / 2;
   const int offY = (pH - sH) / 2;
   std::fill_n(picture.begin(), stride * pH, kWhite);
   if (offX >= kFrameGap && offY >= kFrameGap) drawFrame(picture, stride, offX, offY, sW, sH);
-  for (int k = 0; k < sH; ++k) {
+  placeCentredRows(picture, pW, pH, screen, sW, sH, 0, sH);
+}
+
+void placeCentredRows(std::span<std::uint8_t> picture, int pW, int pH,
+                      std::span<const std::uint8_t> screen, int sW, int sH, int firstLine, int lines) {
+  const std::size_t stride = pictureStride(pW);
+  const std::size_t screenStride = pictureStride(sW);
+  const int offX = (pW - sW) / 2;
+  const int offY = (pH - sH) / 2;
+  for (int k = firstLine; k < firstLine + lines; ++k) {
     std::memcpy(picture.data() + (offY + k) * stride + std::size_t(offX) * 3,
                 screen.data() + k * screenStride, std::size_t(sW) * 3);
   }

@@ -1,8 +1,9 @@
 #include "capture/arrow_cursor.h"
-#include "capture/cursor_drawing.h"
+#include "capture/changed_rows.h"
 #include "capture/picture_bounds.h"
 #include "capture/screen_capture.h"
 #include "capture/screen_objects.h"
+#include "common/session_state.h"
 #include "displaycfg/display_devices.h"
 #include "log/log.h"
 #include "platform/platform.h"
@@ -10,24 +11,15 @@
 namespace {
 
 constexpr const char* kName = "OV_CaptureExtScreen";
-// Assumed width of the primary screen when no primary precedes the mirror.
-constexpr int kDefaultPrimaryWidth = 1024;
 
 ResultCode copyFailed() {
   LogError("%s : cannot get screen image copy.\n", kName);
   return kErrScreenCopy;
 }
 
-// Finds the mirror device and the width of the primary screen enumerated
-// before it; the virtual display sits right of that primary.
-bool findMirror(DisplayDevice& mirror, int& primaryWidth) {
+bool findMirror(DisplayDevice& mirror) {
   DisplaySettings& displays = *platform().displays;
-  primaryWidth = kDefaultPrimaryWidth;
   for (std::uint32_t i = 0; displays.enumDevice(i, mirror); ++i) {
-    DisplayMode mode;
-    if (mirror.primary && displays.currentMode(mirror.name, mode)) {
-      primaryWidth = static_cast<int>(mode.pelsWidth);
-    }
     if (IsMirrorDisplay(mirror)) return true;
   }
   return false;
@@ -37,8 +29,7 @@ bool findMirror(DisplayDevice& mirror, int& primaryWidth) {
 
 ResultCode OV_CaptureExtScreen() {
   DisplayDevice mirror;
-  int primaryWidth = 0;
-  if (!findMirror(mirror, primaryWidth)) {
+  if (!findMirror(mirror)) {
     LogError("%s : No driver '%s' found.\n", kName, kMirrorDeviceString);
     return kErrNoDisplayDevice;
   }
@@ -58,18 +49,43 @@ ResultCode OV_CaptureExtScreen() {
   }
 
   Screen& screen = *platform().screen;
+  // First, so that the port has heard of everything drawn before it.
+  const Point pos = screen.cursorPosition();
   ScopedScreenObject display(screen, screen.openDisplay(mirror.name));
   if (!display) return copyFailed();
+  SessionState& s = session();
+  const CaptureRecord key = captureKey(kCapExtension, 0, w, h, mirror.name, mode);
+  const ScreenChanges changes = screen.takeChanges(display.get());
+  noteWholeCaptures(kName, changes.everything);
+  // The arrow never changes its image.
+  const bool continues = continuesLastCapture(key, changes);
+  if (continues && nothingToRead(changes, pos, false)) return kOk;
+  // The buffer may change from here, and the port has forgotten what it told.
+  s.lastCapture.valid = false;
+
   ScopedScreenObject bitmap(screen, screen.createBitmap(display.get(), w, h));
   if (!bitmap) return copyFailed();
-
-  const Point pos = screen.cursorPosition();
-  if (!screen.copyDisplay(display.get(), bitmap.get())) return copyFailed();
-  // The display starts at desktop x = primaryWidth, y = 0; y is not tested.
+  // The arrow goes where the pointer is strictly inside the display's
+  // columns; y is not tested.
   const long long x = pos.x;
-  if (primaryWidth < x && x < static_cast<long long>(primaryWidth) + w) {
-    drawCursor(screen.pixels(bitmap.get()), OV_CreateArrowCursor(), pos.x - primaryWidth, pos.y);
+  const bool drawn = mode.positionX < x && x < static_cast<long long>(mode.positionX) + w;
+  const CursorImage& arrow = OV_CreateArrowCursor();
+  const int left = pos.x - mode.positionX;
+  const int top = pos.y - mode.positionY;
+  const RowSpan pointer = drawn ? pointerRows(arrow, top, h) : RowSpan{};
+  RowSpan rows{0, h};
+  if (continues) {
+    rows = rowsToRead(changes, pos, pointer, false, h);
+    if (rows.empty()) {
+      recordCapture(key, pos, pointer);
+      return kOk;
+    }
   }
-  if (!screen.retrieve(bitmap.get(), {w, h}, 0, h, captureSpan())) return copyFailed();
+  if (!copyForCapture(screen, display.get(), bitmap.get(), continues, rows)) return copyFailed();
+  if (drawn) drawPointerInRows(screen, bitmap.get(), arrow, left, top, clip(pointer, rows.top, rows.bottom));
+  const int first = h - rows.bottom;
+  const std::span<std::uint8_t> picture = captureSpan().subspan(first * pictureStride(w));
+  if (!screen.retrieve(bitmap.get(), {w, h}, first, rows.count(), picture)) return copyFailed();
+  recordCapture(key, pos, pointer);
   return kOk;
 }

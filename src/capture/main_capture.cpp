@@ -1,5 +1,7 @@
+#include <algorithm>
+
 #include "capture/centre_fit.h"
-#include "capture/cursor_drawing.h"
+#include "capture/changed_rows.h"
 #include "capture/picture_bounds.h"
 #include "capture/screen_capture.h"
 #include "capture/screen_objects.h"
@@ -37,11 +39,31 @@ ResultCode copyFailed() {
   return kErrScreenCopy;
 }
 
-// Retrieves the screen at its own size into the scratch picture and centres it.
-ResultCode centre(Screen& screen, ScreenObject bitmap, int pW, int pH, int sW, int sH) {
+// Retrieves display rows `rows` at the screen's own size into the scratch
+// picture and puts them in the middle of the white picture; a whole capture
+// draws the white and the outline first.
+ResultCode centre(Screen& screen, ScreenObject bitmap, int pW, int pH, int sW, int sH, RowSpan rows,
+                  bool whole) {
   SessionState& s = session();
-  if (!screen.retrieve(bitmap, {sW, sH}, 0, sH, s.mainScreenScratch)) return copyFailed();
-  centreOnWhite(captureSpan(), pW, pH, s.mainScreenScratch, sW, sH);
+  const int first = sH - rows.bottom;
+  const std::span<std::uint8_t> scratch(s.mainScreenScratch);
+  if (!screen.retrieve(bitmap, {sW, sH}, first, rows.count(), scratch.subspan(first * pictureStride(sW)))) {
+    return copyFailed();
+  }
+  if (whole) {
+    centreOnWhite(captureSpan(), pW, pH, s.mainScreenScratch, sW, sH);
+  } else {
+    placeCentredRows(captureSpan(), pW, pH, s.mainScreenScratch, sW, sH, first, rows.count());
+  }
+  return kOk;
+}
+
+// Retrieves display rows `rows` into their lines of the pW x pH picture, which
+// the screen's top-left corner starts.
+ResultCode place(Screen& screen, ScreenObject bitmap, int pW, int pH, RowSpan rows) {
+  const int first = pH - rows.bottom;
+  const std::span<std::uint8_t> picture = captureSpan().subspan(first * pictureStride(pW));
+  if (!screen.retrieve(bitmap, {pW, pH}, first, rows.count(), picture)) return copyFailed();
   return kOk;
 }
 
@@ -63,33 +85,54 @@ ResultCode OV_CaptureMainScreen(int pW, int pH) {
   const int sH = static_cast<int>(mode.pelsHeight);
 
   Screen& screen = *platform().screen;
+  // First, so that the port has heard of everything drawn before it.
+  const Point pos = screen.cursorPosition();
   ScopedScreenObject display(screen, screen.openDisplay(primary.name));
   if (!display) {
     LogError("%s : Cannot get hdc.\n", kName);
     return kErrNoDeviceContext;
   }
+  SessionState& s = session();
+  const int fit = s.mainScreenForceMode;
+  const CaptureRecord key = captureKey(kCapPrimary, fit, pW, pH, primary.name, mode);
+  const ScreenChanges changes = screen.takeChanges(display.get());
+  noteWholeCaptures(kName, changes.everything);
+  const bool continues = continuesLastCapture(key, changes);
+  if (continues && nothingToRead(changes, pos, true)) return kOk;
+  // The buffer may change from here, and the port has forgotten what it told.
+  s.lastCapture.valid = false;
+
   ScopedScreenObject bitmap(screen, screen.createBitmap(display.get(), sW, sH));
   if (!bitmap) return copyFailed();
-
-  const Point pos = screen.cursorPosition();
   CursorImage cursor;
   const bool haveCursor = screen.currentCursor(cursor);
   if (!haveCursor) LogWarning("%s: cannot get cursor info.\n", kName);
-
-  if (!screen.copyDisplay(display.get(), bitmap.get())) return copyFailed();
-  // Only x is tested, and x == sW still draws: the hot spot may pull the
-  // cursor back onto the screen.
-  if (haveCursor && pos.x <= sW) {
-    drawCursor(screen.pixels(bitmap.get()), cursor, pos.x - cursor.hotX, pos.y - cursor.hotY);
-  }
-
-  const int fit = session().mainScreenForceMode;
   if (fit != kForceNormal && (sW > pW || sH > pH)) {
     warnOversize();
     return kOk;
   }
-  if (fit == kForceCentre) return centre(screen, bitmap.get(), pW, pH, sW, sH);
-  // The picture is panel-sized; only the part the screen covers is written.
-  if (!screen.retrieve(bitmap.get(), {pW, pH}, 0, pH, captureSpan())) return copyFailed();
-  return kOk;
+
+  // The pointer in the display's own coordinates. Only x is tested, and
+  // x == sW still draws: the hot spot may pull the cursor back onto the screen.
+  const int left = pos.x - mode.positionX - cursor.hotX;
+  const int top = pos.y - mode.positionY - cursor.hotY;
+  const bool drawn = haveCursor && pos.x - mode.positionX <= sW;
+  const RowSpan pointer = drawn ? pointerRows(cursor, top, sH) : RowSpan{};
+  // A centred picture shows every row of the screen, the others the rows
+  // down to the panel's height.
+  const int shownRows = fit == kForceCentre ? sH : std::min(sH, pH);
+  RowSpan rows{0, fit == kForceCentre ? sH : pH};
+  if (continues) {
+    rows = rowsToRead(changes, pos, pointer, true, shownRows);
+    if (rows.empty()) {
+      recordCapture(key, pos, pointer);
+      return kOk;
+    }
+  }
+  if (!copyForCapture(screen, display.get(), bitmap.get(), continues, rows)) return copyFailed();
+  if (drawn) drawPointerInRows(screen, bitmap.get(), cursor, left, top, clip(pointer, rows.top, rows.bottom));
+  const ResultCode r = fit == kForceCentre ? centre(screen, bitmap.get(), pW, pH, sW, sH, rows, !continues)
+                                           : place(screen, bitmap.get(), pW, pH, rows);
+  if (r == kOk) recordCapture(key, pos, pointer);
+  return r;
 }

@@ -22,6 +22,7 @@ void SessionState::resetAtLoad() {
   statusReply.reset();
   captureBuffer.reset();
   captureGeneration = 0;
+  lastCapture = {};
   frameBuffer.reset();
   shadowBuffer.reset();
   shadowUpload = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/capture_record.h"
 #include "common/display_mode.h"
 #include "common/handles.h"
 #include "common/os_version.h"
@@ -108,6 +109,7 @@ struct SessionState {
     ++captureGeneration;
     return captureBuffer.get();
   }
+  CaptureRecord lastCapture{};
   std::unique_ptr<std::uint8_t[]> frameBuffer;
   std::unique_ptr<std::uint8_t[]> shadowBuffer;
   // The upload whose frame the shadow holds (0: none; its zeros then match any

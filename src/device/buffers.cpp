@@ -29,6 +29,7 @@ void initWrapper(panel::CommandBlockWrapper& cbw, std::uint8_t flags, std::uint8
 ResultCode OV_AllocBuffers() {
   SessionState& s = session();
   s.captureBuffer = zeroed<std::uint8_t>(kCaptureBufferSize);
+  ++s.captureGeneration;  // a new buffer holds no capture
   s.frameBuffer = zeroed<std::uint8_t>(kFrameBufferSize);
   s.shadowBuffer = zeroed<std::uint8_t>(kFrameBufferSize);
   s.shadowUpload = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -57,6 +58,30 @@ struct CursorImage {
   }
 };
 
+// What changed on a display since the port was last asked about it there.
+struct ScreenChanges {
+  // Why the port reports that anything may have changed.
+  enum class Everything {
+    No,           // it knows: only `top` to `bottom` and the cursor below
+    Untracked,    // it keeps no record, or has not been asked about this display before
+    NoDamage,     // the X server cannot report what is drawn
+    Geometry,     // the display's place or size, or the screen's, changed
+    Outputs,      // an output or its mode changed
+    ScreenSaver,  // the screen saver came on or went off
+    LostReport,   // a report of what was drawn may have been lost
+  };
+
+  Everything everything = Everything::Untracked;
+  // Display rows top (inclusive) to bottom (exclusive), from its top-left
+  // corner, that hold everything drawn; none when top >= bottom.
+  int top = 0;
+  int bottom = 0;
+  // The cursor's image changed.
+  bool cursorShape = true;
+
+  bool nothingDrawn() const { return everything == Everything::No && top >= bottom; }
+};
+
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -67,8 +92,18 @@ class Screen {
   // Copies the whole display into the bitmap at its top-left corner, layered
   // windows included; false on failure.
   virtual bool copyDisplay(ScreenObject display, ScreenObject bitmap) = 0;
-  // The bitmap's pixels, to draw into; data is null for no bitmap.
-  virtual BitmapPixels pixels(ScreenObject bitmap) = 0;
+  // Copies `count` display rows from row `top` into the same rows of the
+  // bitmap, which keeps its other rows; false on failure or for rows outside
+  // the display or the bitmap.
+  virtual bool copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) = 0;
+  // The bitmap's rows from `top`, `count` of them at most, to draw into: data
+  // points at row `top` and height is the rows given. Data is null for no
+  // bitmap or no such row.
+  virtual BitmapPixels pixelRows(ScreenObject bitmap, int top, int count) = 0;
+  // All of the bitmap's pixels.
+  BitmapPixels pixels(ScreenObject bitmap) {
+    return pixelRows(bitmap, 0, std::numeric_limits<int>::max());
+  }
   // Writes `lines` lines of the described picture, from bottom-up line
   // `firstLine`, into `dest`; the picture and the bitmap are aligned at their
   // top-left corners, and picture pixels the bitmap does not cover are written
@@ -80,4 +115,10 @@ class Screen {
   virtual Point cursorPosition() = 0;
   // The current cursor; false when it cannot be had.
   virtual bool currentCursor(CursorImage& out) = 0;
+  // What changed on the opened display since the last call for the same
+  // display, and forgets it: a capture asks first, then copies. The port may
+  // know only of what happened before its last exchange with the system (a
+  // capture asks for the pointer first). A port that keeps no record reports
+  // everything.
+  virtual ScreenChanges takeChanges(ScreenObject display) = 0;
 };

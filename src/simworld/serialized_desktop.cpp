@@ -53,10 +53,15 @@ bool SerializedScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
   return s_.copyDisplay(display, bitmap);
 }
 
-// The bitmap's pixels belong to the capture that made it; nothing else touches them.
-BitmapPixels SerializedScreen::pixels(ScreenObject bitmap) {
+bool SerializedScreen::copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) {
   Guard g(lock_);
-  return s_.pixels(bitmap);
+  return s_.copyRows(display, bitmap, top, count);
+}
+
+// The bitmap's pixels belong to the capture that made it; nothing else touches them.
+BitmapPixels SerializedScreen::pixelRows(ScreenObject bitmap, int top, int count) {
+  Guard g(lock_);
+  return s_.pixelRows(bitmap, top, count);
 }
 
 int SerializedScreen::retrieve(ScreenObject bitmap, const PictureDescription& picture,
@@ -78,4 +83,9 @@ Point SerializedScreen::cursorPosition() {
 bool SerializedScreen::currentCursor(CursorImage& out) {
   Guard g(lock_);
   return s_.currentCursor(out);
+}
+
+ScreenChanges SerializedScreen::takeChanges(ScreenObject display) {
+  Guard g(lock_);
+  return s_.takeChanges(display);
 }

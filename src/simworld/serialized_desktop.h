@@ -36,12 +36,14 @@ class SerializedScreen : public Screen {
   ScreenObject openDisplay(std::string_view deviceName) override;
   ScreenObject createBitmap(ScreenObject display, int width, int height) override;
   bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
-  BitmapPixels pixels(ScreenObject bitmap) override;
+  bool copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) override;
+  BitmapPixels pixelRows(ScreenObject bitmap, int top, int count) override;
   int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine, int lines,
                std::span<std::uint8_t> dest) override;
   void release(ScreenObject object) override;
   Point cursorPosition() override;
   bool currentCursor(CursorImage& out) override;
+  ScreenChanges takeChanges(ScreenObject display) override;
 
  private:
   SimScreen& s_;

@@ -1,6 +1,9 @@
 // The extension capture reads the virtual display found by its exact
 // description, wherever it stands in the enumeration.
 
+#include <string>
+#include <vector>
+
 #include "capture_fixture.h"
 
 namespace {
@@ -18,7 +21,11 @@ TEST_F(CaptureTest, ExtCaptureTakesOnlyTheExactDescription) {
   displays.paint(SimDisplays::kMirrorName, patternAt);
   ASSERT_EQ(OV_CaptureExtScreen(), kOk);
   EXPECT_EQ(pixel(800, 600, 10, 20), patternAt(10, 20));
-  EXPECT_EQ(screen.calls().front(), "openDisplay DISPLAY2");
+  std::vector<std::string> opened;
+  for (const std::string& call : screen.calls()) {
+    if (call.starts_with("openDisplay")) opened.push_back(call);
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{"openDisplay DISPLAY2"});
 }
 
 }  // namespace

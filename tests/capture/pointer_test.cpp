@@ -176,6 +176,26 @@ TEST_F(CaptureTest, MainPointerSitsAtItsHotSpot) {
   EXPECT_EQ(pixel(800, 600, 98, 53), 0u);
 }
 
+// A primary that does not start at the desktop's origin (another screen left
+// of it and above): the pointer is placed in the screen's own coordinates, and
+// the x test is against the screen's right edge.
+TEST_F(CaptureTest, MainPointerIsPlacedByThePrimarysPosition) {
+  displays.setSize(SimDisplays::kPrimaryName, 800, 600);
+  displays.place(SimDisplays::kPrimaryName, 1280, 200);
+  screen.setCursor(whiteBlock());
+  screen.setCursorPosition(1280 + 100, 200 + 50);
+  ASSERT_EQ(OV_CaptureMainScreen(800, 600), kOk);
+  EXPECT_EQ(pixel(800, 600, 98, 49), 0xFFFFFFu);
+  EXPECT_EQ(pixel(800, 600, 101, 52), 0xFFFFFFu);
+  EXPECT_EQ(pixel(800, 600, 97, 49), 0u);
+  EXPECT_EQ(pixel(800, 600, 102, 53), 0u);
+  for (int x : {1280 + 800, 1280 + 801}) {
+    screen.setCursorPosition(x, 210);
+    ASSERT_EQ(OV_CaptureMainScreen(800, 600), kOk);
+    EXPECT_EQ(pixel(800, 600, 799, 9), x == 1280 + 800 ? 0xFFFFFFu : 0u) << "pointer x " << x;
+  }
+}
+
 TEST_F(CaptureTest, FailedCursorQueryWarnsAndCapturesWithoutPointer) {
   showOnPrimary(800, 600);
   screen.setCursor(whiteBlock());
@@ -191,8 +211,10 @@ class ExtPointer : public CaptureTest {
  protected:
   static constexpr std::uint32_t kGray = 0x808080;
 
-  void showMirror(int w, int h) {
+  // The mirror right of the 1920-wide primary, as the mode switch places it.
+  void showMirror(int w, int h, int x = 1920, int y = 0) {
     displays.setSize(SimDisplays::kMirrorName, w, h);
+    displays.place(SimDisplays::kMirrorName, x, y);
     displays.paint(SimDisplays::kMirrorName, [](int, int) { return kGray; });
   }
 
@@ -221,7 +243,7 @@ class ExtPointer : public CaptureTest {
 };
 
 TEST_F(ExtPointer, ArrowIsDrawnOnlyStrictlyInsideTheVirtualDisplay) {
-  showMirror(800, 600);  // right of the 1920-wide primary
+  showMirror(800, 600);
   struct Case {
     int x;
     int drawnAt;  // -1: not drawn
@@ -239,17 +261,24 @@ TEST_F(ExtPointer, ArrowIsDrawnOnlyStrictlyInsideTheVirtualDisplay) {
   expectAllReleased();
 }
 
-TEST_F(ExtPointer, PrimaryWidthIs1024WhenNoPrimaryPrecedesTheMirror) {
+// Wherever the virtual display stands, and whatever precedes it in the
+// enumeration, the arrow is placed by the display's own position.
+TEST_F(ExtPointer, ArrowIsPlacedByTheVirtualDisplaysPosition) {
   const auto primaryModes = displays.primary().modes;
   const auto mirrorModes = displays.mirror().modes;
   displays.clearDevices();
   displays.addDevice(SimDisplays::kMirrorName, SimDisplays::kMirrorString, false, mirrorModes);
   displays.addDevice(SimDisplays::kPrimaryName, "Standard Display Adapter", true, primaryModes);
   displays.setSize(SimDisplays::kPrimaryName, 1920, 1080);
-  showMirror(800, 600);
-  screen.setCursorPosition(1024 + 10, 20);
-  ASSERT_EQ(OV_CaptureExtScreen(), kOk);
-  EXPECT_TRUE(arrowAt(800, 600, 10, 20));
+  struct Case {
+    int x, y;  // the display's top-left corner on the desktop
+  };
+  for (Case c : {Case{1920, 0}, Case{0, 1080}, Case{-800, 100}}) {
+    showMirror(800, 600, c.x, c.y);
+    screen.setCursorPosition(c.x + 10, c.y + 20);
+    ASSERT_EQ(OV_CaptureExtScreen(), kOk);
+    EXPECT_TRUE(arrowAt(800, 600, 10, 20)) << "display at " << c.x << "," << c.y;
+  }
 }
 
 TEST_F(ExtPointer, PictureHasTheVirtualDisplaysOwnSize) {

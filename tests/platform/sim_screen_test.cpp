@@ -40,6 +40,24 @@ TEST(SimScreen, PictureOfAnotherSizeAlignsAtTheTopLeftCorner) {
   screencontract::expectRetrievalAlignsAtTheTopLeft(f.screen, f.bitmap, 8, 6, colourAt);
 }
 
+TEST(SimScreen, ACopyOfSomeRowsKeepsTheOthers) {
+  Fixture f(8, 6);
+  const auto repainted = [](int x, int y) { return colourAt(x, y) ^ 0xFFFFFFu; };
+  f.displays.paint(SimDisplays::kPrimaryName, repainted);
+  screencontract::expectRowCopyKeepsTheOtherRows(f.screen, f.dc, f.bitmap, 8, 6,
+                                                 colourAt, repainted);
+}
+
+// As on Windows, nothing tells what was drawn: every capture is a whole one.
+TEST(SimScreen, ReportsEveryDisplayAsChanged) {
+  Fixture f(8, 6);
+  for (int i = 0; i < 2; ++i) {
+    const ScreenChanges changes = f.screen.takeChanges(f.dc);
+    EXPECT_EQ(changes.everything, ScreenChanges::Everything::Untracked);
+    EXPECT_TRUE(changes.cursorShape);
+  }
+}
+
 TEST(SimScreen, LinesClampToThePicture) {
   Fixture f(8, 6);
   const int w = 4, h = 3;

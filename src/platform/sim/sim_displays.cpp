@@ -129,6 +129,15 @@ void SimDisplays::setSize(const std::string& name, int width, int height) {
   makeCurrent(*d, s);
 }
 
+void SimDisplays::place(const std::string& name, int x, int y) {
+  Device* d = find(name);
+  if (!d) return;
+  for (Settings* s : {&d->current, &d->stored}) {
+    s->mode.positionX = x;
+    s->mode.positionY = y;
+  }
+}
+
 void SimDisplays::paint(const std::string& name,
                         const std::function<std::uint32_t(int, int)>& colour) {
   Device* d = find(name);

@@ -73,6 +73,8 @@ class SimDisplays : public DisplaySettings {
   Device& mirror();
   // Attaches the device at this size now and in the store, as if set long ago.
   void setSize(const std::string& name, int width, int height);
+  // Moves the device's top-left corner to desktop (x, y), now and in the store.
+  void place(const std::string& name, int x, int y);
   void paint(const std::string& name, const std::function<std::uint32_t(int x, int y)>& colour);
   // Every later change of the device is refused with `result` (0 lifts it).
   void refuseChanges(const std::string& name, DisplayChangeResult result);

@@ -76,14 +76,19 @@ void SimScreen::blacken(Object& b, int coveredWidth, int coveredHeight) {
   std::fill(px + std::size_t(coveredHeight) * b.width, px + b.pixels.size(), 0u);
 }
 
+const SimDisplays::Picture* SimScreen::shown(const Object& display) {
+  const SimDisplays::Device* dev = displays_.find(display.device);
+  return dev && dev->current.attached ? &dev->picture : nullptr;
+}
+
 bool SimScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
   calls_.push_back("copyDisplay");
   Object* d = object(display, true);
   Object* b = object(bitmap, false);
   if (fail.copyDisplay || !d || !b) return false;
-  const SimDisplays::Device* dev = displays_.find(d->device);
-  if (!dev || !dev->current.attached) return false;
-  const SimDisplays::Picture& p = dev->picture;
+  const SimDisplays::Picture* shownPicture = shown(*d);
+  if (!shownPicture) return false;
+  const SimDisplays::Picture& p = *shownPicture;
   const int w = std::min(p.width, b->width);
   const int h = std::min(p.height, b->height);
   for (int y = 0; y < h; ++y) {
@@ -94,11 +99,29 @@ bool SimScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
   return true;
 }
 
-BitmapPixels SimScreen::pixels(ScreenObject bitmap) {
+bool SimScreen::copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) {
+  calls_.push_back("copyRows " + std::to_string(top) + " " + std::to_string(count));
+  Object* d = object(display, true);
   Object* b = object(bitmap, false);
-  if (!b) return {};
+  if (fail.copyDisplay || !d || !b) return false;
+  const SimDisplays::Picture* shownPicture = shown(*d);
+  if (!shownPicture) return false;
+  const SimDisplays::Picture& p = *shownPicture;
+  if (top < 0 || count <= 0 || top + count > std::min(p.height, b->height)) return false;
   blacken(*b, 0, 0);
-  return {b->pixels.data(), b->width, b->height};
+  const int w = std::min(p.width, b->width);
+  for (int y = top; y < top + count; ++y) {
+    std::copy_n(p.pixels.begin() + std::size_t(y) * p.width, w,
+                b->pixels.begin() + std::size_t(y) * b->width);
+  }
+  return true;
+}
+
+BitmapPixels SimScreen::pixelRows(ScreenObject bitmap, int top, int count) {
+  Object* b = object(bitmap, false);
+  if (!b || top < 0 || top >= b->height || count <= 0) return {};
+  blacken(*b, 0, 0);
+  return {b->pixels.data() + std::size_t(top) * b->width, b->width, std::min(count, b->height - top)};
 }
 
 int SimScreen::retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine,
@@ -148,6 +171,11 @@ void SimScreen::release(ScreenObject object) {
 Point SimScreen::cursorPosition() {
   calls_.push_back("cursorPosition");
   return cursorPos_;
+}
+
+ScreenChanges SimScreen::takeChanges(ScreenObject) {
+  calls_.push_back("takeChanges");
+  return {};
 }
 
 bool SimScreen::currentCursor(CursorImage& out) {

@@ -12,7 +12,8 @@
 // copy fills the bitmap from its top-left corner, a retrieval aligns picture and
 // bitmap at their top-left corners and writes only where both exist. Keeps
 // every object made until it is released, records every call, and refuses a
-// retrieval that would not fit the buffer it is given.
+// retrieval that would not fit the buffer it is given. Like the Windows
+// platform it keeps no record of what changed: every display may have.
 class SimScreen : public Screen {
  public:
   // Operations a test can make fail.
@@ -29,12 +30,14 @@ class SimScreen : public Screen {
   ScreenObject openDisplay(std::string_view deviceName) override;
   ScreenObject createBitmap(ScreenObject display, int width, int height) override;
   bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
-  BitmapPixels pixels(ScreenObject bitmap) override;
+  bool copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) override;
+  BitmapPixels pixelRows(ScreenObject bitmap, int top, int count) override;
   int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine, int lines,
                std::span<std::uint8_t> dest) override;
   void release(ScreenObject object) override;
   Point cursorPosition() override;
   bool currentCursor(CursorImage& out) override;
+  ScreenChanges takeChanges(ScreenObject display) override;
 
   void setCursorPosition(int x, int y) { cursorPos_ = {x, y}; }
   void setCursor(const CursorImage& c) { cursor_ = c; }
@@ -59,6 +62,8 @@ class SimScreen : public Screen {
     bool blank = false;  // new: black wherever nothing has written it
   };
   Object* object(ScreenObject handle, bool display);
+  // The attached device's picture behind a display object; null for none.
+  const SimDisplays::Picture* shown(const Object& display);
   std::vector<std::uint32_t> takeStorage(std::size_t size);
   static void blacken(Object& b, int coveredWidth, int coveredHeight);
 

@@ -336,6 +336,7 @@ DisplayChangeResult RandrDisplays::placeExtension(const Settings& s) {
   if (findMonitor(c, x_.root(), kExtensionName, old)) {
     const XcbReply<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_randr_delete_monitor_checked(c, x_.root(), atom)));
+    noteMonitorChange();
     if (error) return kDisplayChangeFailed;
   }
   if (!s.attached) return kDisplayChangeSuccessful;
@@ -351,6 +352,7 @@ DisplayChangeResult RandrDisplays::placeExtension(const Settings& s) {
   info.height_in_millimeters = millimetres(info.height, false);
   const XcbReply<xcb_generic_error_t> error(
       xcb_request_check(c, setMonitorChecked(c, x_.root(), info)));
+  noteMonitorChange();
   return error ? kDisplayChangeFailed : kDisplayChangeSuccessful;
 }
 

@@ -110,6 +110,8 @@ class RandrDisplays : public DisplaySettings {
   // (every frame asks for the devices, which seldom change).
   const std::vector<Output>& outputs() const;
   std::vector<Device> readDevices() const;
+  // The extension display's monitor, false when it is not there.
+  bool extensionMonitor(MonitorRegion& out) const;
   DisplayLayout readLayout() const;
   Device* find(std::vector<Device>& devices, std::string_view name) const;
   Settings& stored(const Device& d);
@@ -155,6 +157,18 @@ class RandrDisplays : public DisplaySettings {
   std::mutex mutex_;
   std::map<std::string, Settings> stored_;
   mutable std::optional<std::vector<Output>> outputs_;  // under mutex_
+  mutable std::uint64_t outputsRead_ = 0;               // times read, under mutex_
+  // The extension display's monitor as last looked up, under mutex_; looked
+  // up again after the outputs were, or once this process changed a monitor
+  // (the server tells nobody of that).
+  struct Extension {
+    bool read = false;
+    bool attached = false;
+    MonitorRegion region;
+    std::uint64_t outputsAt = 0;
+    std::uint64_t monitorsAt = 0;
+  };
+  mutable Extension extension_;
   std::map<std::string, Settings> known_;
   std::vector<MadeMode> madeModes_;
   std::set<std::string> scaled_;

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <string_view>
 
 struct MonitorRegion {
@@ -17,3 +18,8 @@ struct MonitorRegion {
 
 // The active monitor named `name`; false when there is none.
 bool findMonitor(xcb_connection_t* c, xcb_window_t root, std::string_view name, MonitorRegion& out);
+
+// The server tells nobody of a monitor added or deleted, so the parts of this
+// process that keep monitors' rectangles count their own changes here.
+void noteMonitorChange();
+std::uint64_t monitorChanges();

@@ -89,8 +89,23 @@ const std::vector<RandrDisplays::Output>& RandrDisplays::outputs() const {
     std::free(event);
     changed = true;
   }
-  if (changed) outputs_ = readOutputs();
+  if (changed) {
+    outputs_ = readOutputs();
+    ++outputsRead_;
+  }
   return *outputs_;
+}
+
+bool RandrDisplays::extensionMonitor(MonitorRegion& out) const {
+  Extension& e = extension_;
+  if (!e.read || e.outputsAt != outputsRead_ || e.monitorsAt != monitorChanges()) {
+    e.outputsAt = outputsRead_;
+    e.monitorsAt = monitorChanges();
+    e.attached = findMonitor(x_.get(), x_.root(), kExtensionName, e.region);
+    e.read = true;
+  }
+  out = e.region;
+  return e.attached;
 }
 
 std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
@@ -125,7 +140,7 @@ std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
   ext.extension = true;
   for (LayoutSize size : kPanelSizes) ext.modes.push_back(modeOf(bitsPerPixel_, size, 0));
   MonitorRegion r;
-  ext.current.attached = findMonitor(x_.get(), x_.root(), kExtensionName, r);
+  ext.current.attached = extensionMonitor(r);
   ext.current.mode = modeOf(bitsPerPixel_, {}, 0);
   ext.current.mode.fields |= DisplayMode::kPosition;
   if (ext.current.attached) {

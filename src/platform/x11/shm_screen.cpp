@@ -40,7 +40,7 @@ bool hasExtension(xcb_connection_t* c, xcb_extension_t* extension) {
 
 }  // namespace
 
-ShmScreen::ShmScreen(const char* displayName, Transfer transfer) : x_(displayName) {
+ShmScreen::ShmScreen(const char* displayName, Transfer transfer, Changes changes) : x_(displayName) {
   if (!x_.ok()) {
     error_ = x_.error();
     return;
@@ -57,6 +57,7 @@ ShmScreen::ShmScreen(const char* displayName, Transfer transfer) : x_(displayNam
                   c, xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
                   nullptr)) != nullptr;
   }
+  if (changes == Changes::Tracked) reports_ = std::make_unique<ScreenReports>(x_, xfixes_);
 }
 
 ShmScreen::~ShmScreen() = default;
@@ -79,9 +80,12 @@ std::string ShmScreen::checkFormat() const {
 }
 
 ScreenObject ShmScreen::openDisplay(std::string_view deviceName) {
-  MonitorRegion r;
-  if (!ok() || !findMonitor(x_.get(), x_.root(), deviceName, r)) return 0;
-  displays_[next_] = r;
+  if (!ok()) return 0;
+  Display d{std::string(deviceName), {}};
+  const bool found = reports_ ? reports_->monitor(d.name, d.region)
+                              : findMonitor(x_.get(), x_.root(), deviceName, d.region);
+  if (!found) return 0;
+  displays_[next_] = std::move(d);
   return next_++;
 }
 
@@ -105,52 +109,67 @@ ScreenObject ShmScreen::createBitmap(ScreenObject display, int width, int height
   if (shm_) b.shm = segment(count * sizeof(std::uint32_t));
   if (b.shm) {
     b.data = reinterpret_cast<std::uint32_t*>(b.shm->data());
-    b.stale = true;
   } else {
-    b.plain.assign(count, 0);
+    b.plain = std::move(sparePlain_);
+    b.plain.resize(count);
     b.data = b.plain.data();
   }
+  b.own = std::move(spareOwn_);
+  b.own.assign(static_cast<std::size_t>(height), 0);
   bitmaps_[next_] = std::move(b);
   return next_++;
 }
 
-bool ShmScreen::copyThroughSegment(const MonitorRegion& r, Bitmap& b) {
-  xcb_connection_t* c = x_.get();
-  const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-      c,
-      xcb_shm_get_image(c, x_.root(), static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y),
-                        static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(r.height),
-                        kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP, b.shm->serverSeg(), 0),
-      nullptr));
-  return reply && reply->size == static_cast<std::uint32_t>(r.width) * r.height * sizeof(std::uint32_t);
+std::uint32_t* ShmScreen::ownRow(Bitmap& b, int y) {
+  std::uint32_t* row = b.data + static_cast<std::size_t>(y) * b.width;
+  if (!b.own[y]) std::fill_n(row, b.width, 0u);
+  b.own[y] = 1;
+  return row;
 }
 
-bool ShmScreen::copyThroughConnection(const MonitorRegion& r, Bitmap& b) {
+bool ShmScreen::copyThroughSegment(const MonitorRegion& r, int top, int count, Bitmap& b) {
+  xcb_connection_t* c = x_.get();
+  const std::size_t rowBytes = static_cast<std::size_t>(b.width) * sizeof(std::uint32_t);
+  const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+      c,
+      xcb_shm_get_image(c, x_.root(), static_cast<std::int16_t>(r.x),
+                        static_cast<std::int16_t>(r.y + top), static_cast<std::uint16_t>(b.width),
+                        static_cast<std::uint16_t>(count), kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                        b.shm->serverSeg(), static_cast<std::uint32_t>(top * rowBytes)),
+      nullptr));
+  return reply && reply->size == count * rowBytes;
+}
+
+bool ShmScreen::copyThroughConnection(const MonitorRegion& r, int top, int width, int count, Bitmap& b) {
   xcb_connection_t* c = x_.get();
   const XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
       c,
       xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, x_.root(), static_cast<std::int16_t>(r.x),
-                    static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(r.width),
-                    static_cast<std::uint16_t>(r.height), kAllPlanes),
+                    static_cast<std::int16_t>(r.y + top), static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(count), kAllPlanes),
       nullptr));
-  const std::size_t rowBytes = static_cast<std::size_t>(r.width) * sizeof(std::uint32_t);
-  if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) != rowBytes * r.height) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+  if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) != rowBytes * count) {
     return false;
   }
   const std::uint8_t* src = xcb_get_image_data(reply.get());
-  for (int y = 0; y < r.height; ++y) {
-    std::memcpy(b.data + static_cast<std::size_t>(y) * b.width, src + y * rowBytes, rowBytes);
+  for (int y = 0; y < count; ++y) {
+    std::memcpy(b.data + static_cast<std::size_t>(top + y) * b.width, src + y * rowBytes, rowBytes);
   }
   return true;
 }
 
-ShmScreen::Bitmap* ShmScreen::bitmap(ScreenObject handle) {
-  const auto it = bitmaps_.find(handle);
-  if (it == bitmaps_.end()) return nullptr;
-  Bitmap& b = it->second;
-  if (b.stale) std::fill_n(b.data, static_cast<std::size_t>(b.width) * b.height, 0u);
-  b.stale = false;
-  return &b;
+bool ShmScreen::copyBand(const MonitorRegion& r, int top, int width, int count, Bitmap& b) {
+  // Rows the copy covers only in part get their own black first.
+  if (width < b.width) {
+    for (int y = top; y < top + count; ++y) ownRow(b, y);
+  }
+  // The server writes rows of the copied width back to back: straight into
+  // the bitmap only when that is the bitmap's own width.
+  const bool copied = b.shm && width == b.width ? copyThroughSegment(r, top, count, b)
+                                                : copyThroughConnection(r, top, width, count, b);
+  if (copied) std::fill_n(b.own.begin() + top, count, std::uint8_t{1});
+  return copied;
 }
 
 bool ShmScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
@@ -158,35 +177,46 @@ bool ShmScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
   const auto it = bitmaps_.find(bitmap);
   if (d == displays_.end() || it == bitmaps_.end()) return false;
   Bitmap& b = it->second;
-  MonitorRegion r = d->second;
-  r.width = std::min(r.width, b.width);
-  r.height = std::min(r.height, b.height);
-  if (r.width <= 0 || r.height <= 0) return false;
-  if (r.width == b.width && r.height == b.height) b.stale = false;
-  this->bitmap(bitmap);  // clears what the copy leaves
-  // The server writes rows of the copied width back to back: straight into
-  // the bitmap only when that is the bitmap's own width.
-  if (b.shm && r.width == b.width) return copyThroughSegment(r, b);
-  return copyThroughConnection(r, b);
+  const MonitorRegion& r = d->second.region;
+  const int width = std::min(r.width, b.width);
+  const int height = std::min(r.height, b.height);
+  if (width <= 0 || height <= 0) return false;
+  // The rows below the display's are black.
+  for (int y = height; y < b.height; ++y) ownRow(b, y);
+  return copyBand(r, 0, width, height, b);
 }
 
-BitmapPixels ShmScreen::pixels(ScreenObject handle) {
-  Bitmap* found = bitmap(handle);
-  if (!found) return {};
-  Bitmap& b = *found;
-  // A depth-32 root carries alpha in the top byte; ours is always zero.
-  std::uint32_t* end = b.data + static_cast<std::size_t>(b.width) * b.height;
-  for (std::uint32_t* p = b.data; p != end; ++p) *p &= kRgb;
-  return {b.data, b.width, b.height};
+bool ShmScreen::copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) {
+  const auto d = displays_.find(display);
+  const auto it = bitmaps_.find(bitmap);
+  if (d == displays_.end() || it == bitmaps_.end()) return false;
+  Bitmap& b = it->second;
+  const MonitorRegion& r = d->second.region;
+  const int width = std::min(r.width, b.width);
+  if (width <= 0 || top < 0 || count <= 0 || top + count > std::min(r.height, b.height)) return false;
+  return copyBand(r, top, width, count, b);
+}
+
+BitmapPixels ShmScreen::pixelRows(ScreenObject handle, int top, int count) {
+  const auto it = bitmaps_.find(handle);
+  if (it == bitmaps_.end() || top < 0 || top >= it->second.height || count <= 0) return {};
+  Bitmap& b = it->second;
+  const int rows = std::min(count, b.height - top);
+  for (int y = top; y < top + rows; ++y) {
+    // A depth-32 root carries alpha in the top byte; ours is always zero.
+    std::uint32_t* row = ownRow(b, y);
+    for (std::uint32_t* p = row; p != row + b.width; ++p) *p &= kRgb;
+  }
+  return {b.data + static_cast<std::size_t>(top) * b.width, b.width, rows};
 }
 
 int ShmScreen::retrieve(ScreenObject handle, const PictureDescription& picture, int firstLine,
                         int lines, std::span<std::uint8_t> dest) {
-  const Bitmap* found = bitmap(handle);
-  if (!found || picture.width <= 0 || picture.height <= 0 || firstLine < 0 ||
+  const auto it = bitmaps_.find(handle);
+  if (it == bitmaps_.end() || picture.width <= 0 || picture.height <= 0 || firstLine < 0 ||
       lines <= 0 || firstLine >= picture.height)
     return 0;
-  const Bitmap& b = *found;
+  Bitmap& b = it->second;
   const int n = std::min(lines, picture.height - firstLine);
   const std::size_t stride = pictureStride(picture.width);
   if (static_cast<std::size_t>(n) * stride > dest.size()) return 0;
@@ -201,8 +231,7 @@ int ShmScreen::retrieve(ScreenObject handle, const PictureDescription& picture, 
       continue;
     }
     ++covered;
-    const std::uint32_t* src = b.data + static_cast<std::size_t>(fromTop) * b.width;
-    pixelsToBgrLine(src, w, row);
+    pixelsToBgrLine(ownRow(b, fromTop), w, row);
     std::fill(row + static_cast<std::size_t>(w) * 3, row + stride, std::uint8_t{0});
   }
   return covered;
@@ -212,9 +241,17 @@ void ShmScreen::release(ScreenObject object) {
   if (displays_.erase(object) != 0) return;
   const auto it = bitmaps_.find(object);
   if (it == bitmaps_.end()) return;
-  std::unique_ptr<ShmSegment>& shm = it->second.shm;
-  if (shm && (!spare_ || shm->size() > spare_->size())) spare_ = std::move(shm);
+  Bitmap& b = it->second;
+  if (b.shm && (!spare_ || b.shm->size() > spare_->size())) spare_ = std::move(b.shm);
+  if (b.plain.capacity() > sparePlain_.capacity()) sparePlain_ = std::move(b.plain);
+  if (b.own.capacity() > spareOwn_.capacity()) spareOwn_ = std::move(b.own);
   bitmaps_.erase(it);
+}
+
+ScreenChanges ShmScreen::takeChanges(ScreenObject display) {
+  const auto d = displays_.find(display);
+  if (d == displays_.end() || !reports_) return {};
+  return reports_->take(d->second.name, d->second.region);
 }
 
 Point ShmScreen::cursorPosition() {

@@ -7,6 +7,7 @@
 
 #include "platform/screen.h"
 #include "platform/x11/randr_monitors.h"
+#include "platform/x11/screen_reports.h"
 #include "platform/x11/shm_segment.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -16,15 +17,22 @@
 // or sending it over the connection where shared memory cannot be had. Only
 // 24-bit true colour roots (depth 24 or 32, 8 bits a channel, 32 bits a pixel,
 // least significant byte first) are handled; others are refused at start.
-// The cursor comes from XFixes. One thread at a time, except that
-// cursorPosition() may be asked from another: it touches only the
-// connection, which xcb keeps safe across threads.
+// The cursor comes from XFixes; what changed between two captures of a
+// display from DAMAGE and the server's other reports (ScreenReports), which
+// also say when the monitors' rectangles and the cursor's image must be read
+// again. One thread at a time, except that cursorPosition() may be asked from
+// another: it touches only the connection, which xcb keeps safe across
+// threads.
 class ShmScreen : public Screen {
  public:
   enum class Transfer { SharedMemoryWhereAvailable, Connection };
+  // Untracked reports every display as changed, as a port without DAMAGE
+  // does, and reads every monitor and cursor afresh.
+  enum class Changes { Tracked, Untracked };
 
   explicit ShmScreen(const char* displayName = nullptr,
-                     Transfer transfer = Transfer::SharedMemoryWhereAvailable);
+                     Transfer transfer = Transfer::SharedMemoryWhereAvailable,
+                     Changes changes = Changes::Tracked);
   ~ShmScreen() override;
 
   // False when the display cannot be reached or its pixels are not handled;
@@ -33,48 +41,65 @@ class ShmScreen : public Screen {
   const std::string& error() const { return error_; }
   // True while copies go through shared memory.
   bool sharedMemory() const { return shm_; }
+  // True while the server reports what is drawn.
+  bool tracksChanges() const { return reports_ && reports_->tracking(); }
 
   ScreenObject openDisplay(std::string_view deviceName) override;
   ScreenObject createBitmap(ScreenObject display, int width, int height) override;
   bool copyDisplay(ScreenObject display, ScreenObject bitmap) override;
-  BitmapPixels pixels(ScreenObject bitmap) override;
+  bool copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) override;
+  BitmapPixels pixelRows(ScreenObject bitmap, int top, int count) override;
   int retrieve(ScreenObject bitmap, const PictureDescription& picture, int firstLine, int lines,
                std::span<std::uint8_t> dest) override;
   void release(ScreenObject object) override;
   Point cursorPosition() override;
   bool currentCursor(CursorImage& out) override;
+  ScreenChanges takeChanges(ScreenObject display) override;
 
   // Objects made and not yet released.
   std::size_t liveObjects() const { return displays_.size() + bitmaps_.size(); }
 
  private:
+  struct Display {
+    std::string name;
+    MonitorRegion region;
+  };
   struct Bitmap {
     int width = 0;
     int height = 0;
     std::unique_ptr<ShmSegment> shm;
     std::vector<std::uint32_t> plain;
     std::uint32_t* data = nullptr;
-    // Holds a former bitmap's pixels, cleared only when something would see
-    // them: a copy of the whole display needs no clearing first.
-    bool stale = false;
+    // Per row: holds this bitmap's own pixels (copied, or cleared black).
+    // The others may hold a former bitmap's and are cleared only when
+    // something would see them, so that a copy of some rows costs those rows.
+    std::vector<std::uint8_t> own;
   };
-  // The bitmap, cleared if stale; null for no bitmap.
-  Bitmap* bitmap(ScreenObject handle);
+  // Row y of the bitmap, cleared first if it is not yet its own.
+  static std::uint32_t* ownRow(Bitmap& b, int y);
   std::string checkFormat() const;
   // A segment for `bytes`: the one kept from a released bitmap when it is
   // large enough, else a new one; null when shared memory fails.
   std::unique_ptr<ShmSegment> segment(std::size_t bytes);
-  bool copyThroughSegment(const MonitorRegion& r, Bitmap& b);
-  bool copyThroughConnection(const MonitorRegion& r, Bitmap& b);
+  // Copies display rows top to top + count, `width` pixels of each, into the
+  // same bitmap rows.
+  bool copyBand(const MonitorRegion& r, int top, int width, int count, Bitmap& b);
+  bool copyThroughSegment(const MonitorRegion& r, int top, int count, Bitmap& b);
+  bool copyThroughConnection(const MonitorRegion& r, int top, int width, int count, Bitmap& b);
+  bool fetchCursor(CursorImage& out);
 
   XcbConnection x_;
   std::string error_;
   bool shm_ = false;
   bool xfixes_ = false;
-  std::map<ScreenObject, MonitorRegion> displays_;
+  std::unique_ptr<ScreenReports> reports_;
+  CursorImage cursor_;  // as last fetched
+  std::map<ScreenObject, Display> displays_;
   std::map<ScreenObject, Bitmap> bitmaps_;
-  // The segment of the last released bitmap: the capture makes a bitmap of
+  // The storage of the last released bitmap: the capture makes a bitmap of
   // the same size every frame, and a new segment would be new pages each time.
   std::unique_ptr<ShmSegment> spare_;
+  std::vector<std::uint32_t> sparePlain_;
+  std::vector<std::uint8_t> spareOwn_;
   ScreenObject next_ = 1;
 };

@@ -1,5 +1,5 @@
 // The current cursor's image for ShmScreen, from XFixes: premultiplied ARGB
-// and the hot spot.
+// and the hot spot, fetched again only once XFixes reports another.
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -45,6 +45,16 @@ bool ShmScreen::currentCursor(CursorImage& out) {
     out = {};
     return true;
   }
+  if (reports_) reports_->update();
+  if (!reports_ || !reports_->cursorAsFetched()) {
+    if (!fetchCursor(cursor_)) return false;
+    if (reports_) reports_->cursorFetched();
+  }
+  out = cursor_;
+  return true;
+}
+
+bool ShmScreen::fetchCursor(CursorImage& out) {
   xcb_connection_t* c = x_.get();
   const XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(
       xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));

@@ -43,4 +43,30 @@ inline void expectRetrievalAlignsAtTheTopLeft(Screen& screen, ScreenObject bitma
   }
 }
 
+// A copy of some rows writes those rows and keeps the others. `bitmap` is
+// w x h (h at least 6) and holds before(x, y) from a copy of the whole
+// display, which now shows after(x, y). Rows outside the bitmap are refused.
+inline void expectRowCopyKeepsTheOtherRows(Screen& screen, ScreenObject display, ScreenObject bitmap,
+                                           int w, int h,
+                                           const std::function<std::uint32_t(int, int)>& before,
+                                           const std::function<std::uint32_t(int, int)>& after) {
+  ASSERT_TRUE(screen.copyRows(display, bitmap, 2, 3));
+  const BitmapPixels px = screen.pixels(bitmap);
+  ASSERT_EQ(px.height, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t want = y >= 2 && y < 5 ? after(x, y) : before(x, y);
+      ASSERT_EQ(px.data[y * px.width + x], want) << "x " << x << " y " << y;
+    }
+  }
+  const BitmapPixels rows = screen.pixelRows(bitmap, 3, 2);
+  EXPECT_EQ(rows.data, px.data + 3 * px.width);
+  EXPECT_EQ(rows.height, 2);
+  EXPECT_EQ(screen.pixelRows(bitmap, h - 1, 5).height, 1) << "rows end with the bitmap";
+  EXPECT_EQ(screen.pixelRows(bitmap, h, 1).data, nullptr);
+  EXPECT_FALSE(screen.copyRows(display, bitmap, h - 1, 2));
+  EXPECT_FALSE(screen.copyRows(display, bitmap, -1, 2));
+  EXPECT_FALSE(screen.copyRows(display, bitmap, 0, 0));
+}
+
 }  // namespace screencontract

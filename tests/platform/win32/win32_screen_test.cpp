@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "known_window.h"
@@ -73,6 +74,23 @@ TEST_F(Win32ScreenTest, PixelsDrawnIntoTheBitmapAreRetrieved) {
   EXPECT_EQ(pictureAt(picture, w, h, 7, 5), 0x123456u);
   EXPECT_EQ(pictureAt(picture, w, h, 8, 5), KnownWindow::colourAt(8, 5));
   screen_.release(bitmap);
+}
+
+// Rows copied again replace only themselves: the bitmap, blackened where it
+// was lent out, gets back the window's rows 2 to 4 alone.
+TEST_F(Win32ScreenTest, ACopyOfSomeRowsKeepsTheOthers) {
+  const int w = KnownWindow::kWidth, h = KnownWindow::kHeight;
+  const ScreenObject bitmap = screen_.createBitmap(display_, w, h);
+  ASSERT_TRUE(screen_.copyDisplay(display_, bitmap));
+  const BitmapPixels pixels = screen_.pixels(bitmap);
+  std::fill(pixels.data, pixels.data + w * h, 0u);
+  screencontract::expectRowCopyKeepsTheOtherRows(
+      screen_, display_, bitmap, w, h, [](int, int) { return 0u; }, KnownWindow::colourAt);
+  screen_.release(bitmap);
+}
+
+TEST_F(Win32ScreenTest, ReportsEveryDisplayAsChanged) {
+  EXPECT_EQ(screen_.takeChanges(display_).everything, ScreenChanges::Everything::Untracked);
 }
 
 // How the system places a picture of another size than the bitmap: the rule

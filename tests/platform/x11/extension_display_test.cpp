@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/arrow_cursor.h"
 #include "capture/screen_capture.h"
 #include "displaycfg/display_mode_control.h"
 #include "known_window.h"
+#include "root_painter.h"
 #include "platform/x11/randr_displays.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/shm_screen.h"
@@ -59,6 +61,33 @@ TEST_F(ExtensionDisplayTest, TheCoreAttachesReadsAndDetachesIt) {
   ASSERT_EQ(OV_DisableMonitor(), kOk);
   EXPECT_FALSE(findMonitor(x_.get(), x_.root(), RandrDisplays::kExtensionName, r));
   EXPECT_EQ(displays_.primarySize().width, primaryWidth);
+}
+
+// The display where another client moved it, not right of the primary: the
+// arrow goes by the display's own position. It overlaps the primary here, as
+// the pointer stays on the outputs' screens.
+TEST_F(ExtensionDisplayTest, TheArrowIsPlacedByTheDisplaysOwnPosition) {
+  constexpr int kLeft = 100, kTop = 500, kW = 800, kH = 600;
+  constexpr std::uint32_t kGray = 0x808080;
+  ASSERT_EQ(OV_EnableMonitor(), kOk);
+  ASSERT_TRUE(placeMonitor(x_, RandrDisplays::kExtensionName, kLeft, kTop, kW, kH));
+  KnownWindow window(x_, kLeft, kTop, kW, kH, [](int, int) { return kGray; });
+  xcb_warp_pointer(x_.get(), XCB_WINDOW_NONE, x_.root(), 0, 0, 0, 0, kLeft + 30, kTop + 20);
+  syncWith(x_);
+  ASSERT_EQ(OV_CaptureExtScreen(), kOk);
+  const CursorImage& arrow = OV_CreateArrowCursor();
+  const std::uint8_t* picture = session().captureBuffer.get();
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int ax = x - 30, ay = y - 20;
+      std::uint32_t want = kGray;
+      if (ax >= 0 && ay >= 0 && ax < arrow.width && ay < arrow.height && !CursorImage::bit(arrow.andPlane, ax, ay)) {
+        want = CursorImage::bit(arrow.xorPlane, ax, ay) ? 0xFFFFFF : 0x000000;
+      }
+      const std::uint8_t* p = picture + std::size_t(kH - 1 - y) * pictureStride(kW) + x * 3;
+      ASSERT_EQ(std::uint32_t(p[0] | p[1] << 8 | p[2] << 16), want) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -57,6 +57,22 @@ TEST_P(ShmScreenTest, CopiesAWindowOfKnownPixelsByteForByte) {
   EXPECT_EQ(screen.liveObjects(), 0u);
 }
 
+TEST_P(ShmScreenTest, ACopyOfSomeRowsKeepsTheOthers) {
+  ShmScreen screen(nullptr, GetParam());
+  constexpr int kW = 50, kH = 9;
+  const auto repainted = [](int x, int y) { return pattern(x, y) ^ 0xFFFFFFu; };
+  const ScreenObject display = screen.openDisplay(monitor_);
+  const ScreenObject bitmap = screen.createBitmap(display, kW, kH);
+  {
+    KnownWindow window(x_, 0, 0, kW, kH, pattern);
+    ASSERT_TRUE(screen.copyDisplay(display, bitmap));
+  }
+  KnownWindow window(x_, 0, 0, kW, kH, repainted);
+  screencontract::expectRowCopyKeepsTheOtherRows(screen, display, bitmap, kW, kH, pattern, repainted);
+  screen.release(bitmap);
+  screen.release(display);
+}
+
 // A second bitmap reuses the first one's memory: it must not show its pixels.
 TEST_P(ShmScreenTest, ANewBitmapIsBlackUntilCopiedInto) {
   ShmScreen screen(nullptr, GetParam());
@@ -69,6 +85,24 @@ TEST_P(ShmScreenTest, ANewBitmapIsBlackUntilCopiedInto) {
   const BitmapPixels px = screen.pixels(second);
   ASSERT_NE(px.data, nullptr);
   EXPECT_EQ(std::count(px.data, px.data + 40 * 30, 0u), 40 * 30);
+}
+
+// Rows copied into a bitmap that reuses another's memory: the rest is black.
+TEST_P(ShmScreenTest, RowsNotCopiedIntoAReusedBitmapAreBlack) {
+  ShmScreen screen(nullptr, GetParam());
+  KnownWindow window(x_, 0, 0, 40, 30, [](int, int) { return 0xFFFFFFu; });
+  const ScreenObject display = screen.openDisplay(monitor_);
+  const ScreenObject first = screen.createBitmap(display, 40, 30);
+  ASSERT_TRUE(screen.copyDisplay(display, first));
+  screen.release(first);
+  const ScreenObject second = screen.createBitmap(display, 40, 30);
+  ASSERT_TRUE(screen.copyRows(display, second, 10, 5));
+  std::vector<std::uint8_t> picture(pictureStride(40) * 30);
+  ASSERT_EQ(screen.retrieve(second, {40, 30}, 0, 30, picture), 30);
+  for (int y = 0; y < 30; ++y) {
+    const std::uint32_t want = y >= 10 && y < 15 ? 0xFFFFFFu : 0u;
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(screencontract::pictureAt(picture, 40, 30, x, y), want) << x << "," << y;
+  }
 }
 
 TEST(ShmScreenNamesTest, AnUnknownDisplayCannotBeOpened) {

@@ -1,0 +1,98 @@
+// Whole passes of the transfer worker over the X display named by DISPLAY
+// (there only when one is): the displays through RandR and the screen through
+// MIT-SHM in place of the sim's, the emulated panel on instant timing, mirror
+// 1600 x 1200 of a primary at least that large (scripts/with-xvfb gives one).
+// X11Pass/A2_L_Unchanged_Damage is a still screen with DAMAGE telling so;
+// X11Pass/A2_L_TextCell_Damage has one 80 x 20 text cell redrawn before each
+// pass (the drawing itself not timed); the _Whole ones read the whole screen
+// every pass, as without DAMAGE.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "app/transfer_worker.h"
+#include "bench_session.h"
+#include "common/session_state.h"
+#include "device/device_link.h"
+#include "panelsim.h"
+#include "platform/sim/sim_platform.h"
+#include "platform/x11/randr_displays.h"
+#include "platform/x11/shm_screen.h"
+#include "x11_text_cell.h"
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1200;
+
+struct X11PassCase {
+  const char* name;
+  ShmScreen::Changes changes;
+  bool textCell;
+};
+
+const X11PassCase kCases[] = {
+    {"X11Pass/A2_L_Unchanged_Damage", ShmScreen::Changes::Tracked, false},
+    {"X11Pass/A2_L_Unchanged_Whole", ShmScreen::Changes::Untracked, false},
+    {"X11Pass/A2_L_TextCell_Damage", ShmScreen::Changes::Tracked, true},
+    {"X11Pass/A2_L_TextCell_Whole", ShmScreen::Changes::Untracked, true},
+};
+
+void x11Pass(benchmark::State& state, const X11PassCase* c) {
+  SimPlatform sim;
+  prepareBenchSession();
+  RandrDisplays displays;
+  ShmScreen screen(nullptr, ShmScreen::Transfer::SharedMemoryWhereAvailable, c->changes);
+  const ScreenSize primary = displays.primarySize();
+  if (!displays.ok() || !screen.ok() || primary.width < kWidth || primary.height < kHeight) {
+    state.SkipWithError("no X display with RandR, MIT-SHM and a primary of at least 1600 x 1200");
+    return;
+  }
+  Platform& simPorts = platform();
+  Platform ports = simPorts;
+  ports.displays = &displays;
+  ports.screen = &screen;
+  installPlatform(&ports);
+  panelsim::setTiming(panelsim::Timing::Instant);  // the host's own time, not the panel's
+  panelsim::reset();
+  const int device = panelsim::plug();
+  if (!OV_OpenDevice()) std::abort();
+
+  SessionState& s = session();
+  s.transferState = kTransferRun;
+  s.disp_mode = 3;
+  s.cap_mode = kCapPrimary;
+  s.grayMode = kGrayA2;
+  s.mainScreenForceMode = kForceNormal;
+  TextCell cell;
+  cell.draw(false);
+  s.activityFlag = 1;
+  if (!TransferPass(0)) std::abort();  // the one-time refresh and the first frame
+
+  const int shownBefore = panelsim::shownCount(device);
+  bool dark = false;
+  for (auto _ : state) {
+    if (c->textCell) {
+      state.PauseTiming();
+      dark = !dark;
+      cell.draw(dark);
+      state.ResumeTiming();
+    }
+    s.activityFlag = 1;
+    TransferPass(0);
+  }
+  // A failed step would end the pass early with a warning box.
+  const int framesShown = panelsim::shownCount(device) - shownBefore;
+  if (!sim.ui.boxes().empty() || framesShown != (c->textCell ? state.iterations() : 0)) std::abort();
+  OV_CloseDevice();
+  installPlatform(&simPorts);
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return false;
+  for (const X11PassCase& c : kCases) measured(benchmark::RegisterBenchmark(c.name, x11Pass, &c));
+  return true;
+}();
+
+}  // namespace
