@@ -107,17 +107,22 @@ void drawPointerInRows(Screen& screen, ScreenObject bitmap, const CursorImage& i
   if (rows.data) drawCursor(rows, image, left, top - band.top);
 }
 
-void recordCapture(const CaptureRecord& key, Point pointerAt, RowSpan pointer) {
+void recordCapture(const CaptureRecord& key, Point pointerAt, RowSpan pointer, WrittenLines written) {
   SessionState& s = session();
   const int logged = s.lastCapture.loggedWholeCause;
   s.lastCapture = key;
   s.lastCapture.valid = true;
   s.lastCapture.generation = s.captureGeneration;
+  s.lastCapture.written = written;
   s.lastCapture.pointerX = pointerAt.x;
   s.lastCapture.pointerY = pointerAt.y;
   s.lastCapture.pointerTop = pointer.top;
   s.lastCapture.pointerBottom = pointer.bottom;
   s.lastCapture.loggedWholeCause = logged;
+}
+
+WrittenLines linesOfRows(std::uint64_t over, int pictureHeight, RowSpan rows) {
+  return {over, pictureHeight - rows.bottom, rows.count()};
 }
 
 void noteWholeCaptures(const char* caller, Everything cause) {

@@ -57,9 +57,13 @@ void drawPointerInRows(Screen& screen, ScreenObject bitmap, const CursorImage& i
                        int top, RowSpan band);
 
 // Notes that captureBuffer now holds a capture made under `key`, after its
-// write of the buffer (or, with no write, that the pointer moved where the
+// write of `written` (or, with no write, that the pointer moved where the
 // picture does not show it).
-void recordCapture(const CaptureRecord& key, Point pointerAt, RowSpan pointer);
+void recordCapture(const CaptureRecord& key, Point pointerAt, RowSpan pointer, WrittenLines written);
+
+// The picture lines of a pictureHeight-line picture that show display
+// `rows`, written over the buffer of `over`.
+WrittenLines linesOfRows(std::uint64_t over, int pictureHeight, RowSpan rows);
 
 // Logs, once for each time it begins, why the port asks for whole captures.
 void noteWholeCaptures(const char* caller, ScreenChanges::Everything cause);

@@ -77,15 +77,15 @@ ResultCode OV_CaptureExtScreen() {
   if (continues) {
     rows = rowsToRead(changes, pos, pointer, false, h);
     if (rows.empty()) {
-      recordCapture(key, pos, pointer);
+      recordCapture(key, pos, pointer, {s.captureGeneration, 0, 0});
       return kOk;
     }
   }
   if (!copyForCapture(screen, display.get(), bitmap.get(), continues, rows)) return copyFailed();
   if (drawn) drawPointerInRows(screen, bitmap.get(), arrow, left, top, clip(pointer, rows.top, rows.bottom));
-  const int first = h - rows.bottom;
-  const std::span<std::uint8_t> picture = captureSpan().subspan(first * pictureStride(w));
-  if (!screen.retrieve(bitmap.get(), {w, h}, first, rows.count(), picture)) return copyFailed();
-  recordCapture(key, pos, pointer);
+  const WrittenLines written = linesOfRows(s.captureGeneration, h, rows);
+  const std::span<std::uint8_t> picture = captureSpan().subspan(written.first * pictureStride(w));
+  if (!screen.retrieve(bitmap.get(), {w, h}, written.first, written.count, picture)) return copyFailed();
+  recordCapture(key, pos, pointer, written);
   return kOk;
 }

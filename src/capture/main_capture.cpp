@@ -125,14 +125,18 @@ ResultCode OV_CaptureMainScreen(int pW, int pH) {
   if (continues) {
     rows = rowsToRead(changes, pos, pointer, true, shownRows);
     if (rows.empty()) {
-      recordCapture(key, pos, pointer);
+      recordCapture(key, pos, pointer, {s.captureGeneration, 0, 0});
       return kOk;
     }
   }
   if (!copyForCapture(screen, display.get(), bitmap.get(), continues, rows)) return copyFailed();
   if (drawn) drawPointerInRows(screen, bitmap.get(), cursor, left, top, clip(pointer, rows.top, rows.bottom));
+  const std::uint64_t before = s.captureGeneration;
+  // A centred picture's lines are counted as all written.
+  const WrittenLines written =
+      fit == kForceCentre ? WrittenLines{before, 0, pH} : linesOfRows(before, pH, rows);
   const ResultCode r = fit == kForceCentre ? centre(screen, bitmap.get(), pW, pH, sW, sH, rows, !continues)
                                            : place(screen, bitmap.get(), pW, pH, rows);
-  if (r == kOk) recordCapture(key, pos, pointer);
+  if (r == kOk) recordCapture(key, pos, pointer, written);
   return r;
 }

@@ -2,6 +2,15 @@
 
 #include <cstdint>
 
+// The picture lines (bottom-up) a capture wrote, and the captureGeneration
+// whose buffer it wrote them over: every other line still holds what it held
+// then.
+struct WrittenLines {
+  std::uint64_t over = 0;
+  int first = 0;
+  int count = 0;
+};
+
 // What the last capture left in captureBuffer, kept by the captures so that
 // the next one of the same display, size and fit reads back only the rows
 // that changed since. Any other write of the buffer shows in
@@ -20,6 +29,7 @@ struct CaptureRecord {
   int displayWidth = 0;
   int displayHeight = 0;
   std::uint64_t generation = 0;  // captureGeneration after the capture's write
+  WrittenLines written;
   int pointerX = 0;              // the pointer, in desktop coordinates
   int pointerY = 0;
   // Display rows the drawn pointer covers, top inclusive, bottom exclusive;

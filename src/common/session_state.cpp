@@ -24,6 +24,8 @@ void SessionState::resetAtLoad() {
   captureGeneration = 0;
   lastCapture = {};
   frameBuffer.reset();
+  frameUpload = 0;
+  frameInputs = {};
   shadowBuffer.reset();
   shadowUpload = 0;
   staleBands = 0;

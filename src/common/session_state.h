@@ -111,6 +111,11 @@ struct SessionState {
   }
   CaptureRecord lastCapture{};
   std::unique_ptr<std::uint8_t[]> frameBuffer;
+  // The upload whose conversion frameBuffer holds (0: something else wrote
+  // it, or a pass broke off before comparing all of it with the shadow), and
+  // what that conversion was made from.
+  int frameUpload = 0;
+  ConversionInputs frameInputs{};
   std::unique_ptr<std::uint8_t[]> shadowBuffer;
   // The upload whose frame the shadow holds (0: none; its zeros then match any
   // upload), and the bands in which a failed pass may have left the panel's

@@ -31,6 +31,7 @@ ResultCode OV_AllocBuffers() {
   s.captureBuffer = zeroed<std::uint8_t>(kCaptureBufferSize);
   ++s.captureGeneration;  // a new buffer holds no capture
   s.frameBuffer = zeroed<std::uint8_t>(kFrameBufferSize);
+  s.frameUpload = 0;
   s.shadowBuffer = zeroed<std::uint8_t>(kFrameBufferSize);
   s.shadowUpload = 0;
   s.staleBands = 0;

@@ -15,6 +15,14 @@ void OV_Conv_A5_S();
 void OV_Conv_A2_S();
 void OV_Conv_A16_S();
 
+// The five above for source lines first .. first + count - 1 only: the frame
+// rows other lines make keep their bytes.
+void OV_Conv_A16_L_Lines(int first, int count);
+void OV_Conv_A2_L_Lines(int first, int count);
+void OV_Conv_A5_S_Lines(int first, int count);
+void OV_Conv_A2_S_Lines(int first, int count);
+void OV_Conv_A16_S_Lines(int first, int count);
+
 // Portrait, turned a quarter turn: 1200 x 1600 and 600 x 800 (doubled) sources.
 void OV_Conv_A16_L_H();
 void OV_Conv_A2_L_H();

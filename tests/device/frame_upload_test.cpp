@@ -79,6 +79,81 @@ TEST_F(FrameUploadTest, UnchangedInputsSkipTheConversionAndOthersDoNot) {
   }
 }
 
+// Writes gray `value` into picture lines first .. first + count - 1 and notes
+// the write as a capture that continued the last one does.
+void captureLines(int width, int height, int first, int count, std::uint8_t value) {
+  SessionState& s = session();
+  const std::uint64_t before = s.captureGeneration;
+  const std::size_t line = std::size_t(width) * 3;
+  std::memset(s.captureToWrite() + first * line, value, count * line);
+  s.lastCapture.valid = true;
+  s.lastCapture.pictureWidth = width;
+  s.lastCapture.pictureHeight = height;
+  s.lastCapture.generation = s.captureGeneration;
+  s.lastCapture.written = {before, first, count};
+}
+
+// A capture that names the lines it wrote lets the upload convert those lines
+// only and compare only their bands, when the frame holds the member's
+// conversion of the buffer the capture wrote over. Frame row 1000 is spoiled
+// first: a conversion of only some lines leaves it so.
+TEST_F(FrameUploadTest, LinesACaptureWroteAreAllThatIsConverted) {
+  struct Case {
+    const char* name;
+    ResultCode (*upload)();
+    int width;
+    std::function<void()> between;
+    int first, count;
+    bool linesOnly;
+    std::vector<std::uint32_t> bands;
+  };
+  SessionState& s = session();
+  constexpr std::uint32_t kBand[] = {0x500000, 0x575300, 0x5EA600, 0x65F900};
+  const Case cases[] = {
+      {"lines in band 2", OV_A2_L, 1600, [] {}, 700, 20, true, {kBand[2]}},
+      {"lines across bands 0 and 1", OV_A2_L, 1600, [] {}, 290, 20, true, {kBand[0], kBand[1]}},
+      {"doubled: line 149 is frame rows 299 and 300", OV_A5_S, 800, [] {}, 149, 1, true,
+       {kBand[1], kBand[0]}},
+      {"another write after the frame was made", OV_A2_L, 1600,
+       [&] { setPixel(1600, 5, 10, 0); }, 700, 20, false, {kBand[0], kBand[2]}},
+      {"another upload's conversion in the frame", OV_A2_L, 1600, [] { ASSERT_EQ(OV_A16_L(), kOk); },
+       700, 20, false, {kBand[0], kBand[1], kBand[2], kBand[3]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int height = c.width * 3 / 4;
+    fill(c.width, height, 0xFF);
+    ASSERT_EQ(c.upload(), kOk);
+    c.between();
+    captureLines(c.width, height, c.first, c.count, 0);
+    sent();
+    std::memset(s.frameBuffer.get() + 1000 * frame::kRowBytes1bpp, 0x5A, frame::kRowBytes1bpp);
+    ASSERT_EQ(c.upload(), kOk);
+    std::vector<std::uint32_t> bands;
+    for (const Sent& x : sent()) {
+      if (x.code == 1) bands.push_back(x.address);
+    }
+    EXPECT_EQ(bands, c.bands);
+    EXPECT_EQ(s.frameBuffer[1000 * frame::kRowBytes1bpp] == 0x5A, c.linesOnly);
+  }
+}
+
+// Bands after a failed piece were never compared: the next pass must not take
+// them for equal to the shadow, whatever lines the next capture wrote.
+TEST_F(FrameUploadTest, APassThatBrokeOffIsFollowedByAWholeComparison) {
+  fill(800, 600, 0xFF);
+  ASSERT_EQ(OV_A5_S(), kOk);
+  captureLines(800, 600, 10, 1, 0);   // band 0, sent third
+  captureLines(800, 600, 500, 1, 0);  // band 3, sent last
+  panelsim::addFault({panelsim::Stage::Csw, 1, 1, panelsim::Fault::Missing});
+  ASSERT_NE(OV_A5_S(), kOk);
+  captureLines(800, 600, 200, 1, 0);  // band 1
+  sent();
+  ASSERT_EQ(OV_A5_S(), kOk);
+  EXPECT_THAT(sent(), ElementsAre(Sent{1, 0x575300}, Sent{1, 0x500000}, Sent{1, 0x65F900},
+                                  Sent{101, 0x500000}));
+}
+
 TEST_F(FrameUploadTest, OnlyTheChangedBandGoesOutWithItsPauses) {
   fill(1600, 1200, 0xFF);
   ASSERT_EQ(OV_A2_L(), kOk);
