@@ -76,11 +76,17 @@ class DamageCaptureTest : public testing::Test {
     SessionState& s = session();
     const std::size_t bytes = pictureStride(w) * h;
     const std::uint64_t before = s.captureGeneration;
+    const std::vector<std::uint8_t> earlier(s.captureBuffer.get(), s.captureBuffer.get() + bytes);
     ports_.screen = &tracked_;
     EXPECT_EQ(capture(), kOk) << step;
     const std::uint64_t generation = s.captureGeneration;
     const CaptureRecord record = s.lastCapture;
     const std::vector<std::uint8_t> tracked(s.captureBuffer.get(), s.captureBuffer.get() + bytes);
+    if (generation == before) {
+      EXPECT_EQ(tracked, earlier) << step << ": the buffer changed uncounted";
+    } else {
+      expectOnlyNamedLinesWritten(record, before, earlier, tracked, w, step);
+    }
 
     ports_.screen = &whole_;
     EXPECT_EQ(capture(), kOk) << step;
@@ -93,6 +99,25 @@ class DamageCaptureTest : public testing::Test {
     s.captureGeneration = generation;
     s.lastCapture = record;
     return generation != before;
+  }
+
+  // The upload converts again only the lines the record names as written
+  // over the buffer it last converted: every other line must be as it was.
+  static void expectOnlyNamedLinesWritten(const CaptureRecord& record, std::uint64_t before,
+                                          const std::vector<std::uint8_t>& earlier,
+                                          const std::vector<std::uint8_t>& now, int w, const char* step) {
+    ASSERT_TRUE(record.valid) << step;
+    EXPECT_EQ(record.written.over, before) << step;
+    const std::size_t stride = pictureStride(w);
+    const std::size_t lines = now.size() / stride;
+    for (std::size_t line = 0; line < lines; ++line) {
+      const bool named = static_cast<int>(line) >= record.written.first &&
+                         static_cast<int>(line) < record.written.first + record.written.count;
+      if (named) continue;
+      const std::size_t at = line * stride;
+      EXPECT_TRUE(std::equal(now.begin() + at, now.begin() + at + stride, earlier.begin() + at))
+          << step << ": line " << line << " changed but is not named written";
+    }
   }
 
   OwnXvfb server_;
