@@ -16,9 +16,9 @@
 #include "capture/screen_capture.h"
 #include "common/session_state.h"
 #include "platform/sim/sim_platform.h"
-#include "platform/x11/randr_displays.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/xcb_reply.h"
+#include "x11_ports.h"
 #include "x11_text_cell.h"
 
 #include <xcb/randr.h>
@@ -79,18 +79,11 @@ const CoreCase kCoreCases[] = {
 void coreCapture(benchmark::State& state, const CoreCase* c) {
   SimPlatform sim;
   prepareBenchSession();
-  RandrDisplays displays;
-  ShmScreen screen(nullptr, ShmScreen::Transfer::SharedMemoryWhereAvailable, c->changes);
-  const ScreenSize primary = displays.primarySize();
-  if (!displays.ok() || !screen.ok() || primary.width < kWidth || primary.height < kHeight) {
-    state.SkipWithError("no X display with RandR, MIT-SHM and a primary of at least 1600 x 1200");
+  X11Ports x11(c->changes);
+  if (!x11.ok()) {
+    state.SkipWithError(X11Ports::kMissing);
     return;
   }
-  Platform& simPorts = platform();
-  Platform ports = simPorts;
-  ports.displays = &displays;
-  ports.screen = &screen;
-  installPlatform(&ports);
   session().mainScreenForceMode = kForceNormal;
   TextCell cell;
   bool dark = false;
@@ -102,7 +95,6 @@ void coreCapture(benchmark::State& state, const CoreCase* c) {
     }
     if (OV_CaptureMainScreen(kWidth, kHeight) != kOk) std::abort();
   }
-  installPlatform(&simPorts);
 }
 
 [[maybe_unused]] const bool kRegistered = [] {

@@ -16,14 +16,10 @@
 #include "device/device_link.h"
 #include "panelsim.h"
 #include "platform/sim/sim_platform.h"
-#include "platform/x11/randr_displays.h"
-#include "platform/x11/shm_screen.h"
+#include "x11_ports.h"
 #include "x11_text_cell.h"
 
 namespace {
-
-constexpr int kWidth = 1600;
-constexpr int kHeight = 1200;
 
 struct X11PassCase {
   const char* name;
@@ -41,18 +37,11 @@ const X11PassCase kCases[] = {
 void x11Pass(benchmark::State& state, const X11PassCase* c) {
   SimPlatform sim;
   prepareBenchSession();
-  RandrDisplays displays;
-  ShmScreen screen(nullptr, ShmScreen::Transfer::SharedMemoryWhereAvailable, c->changes);
-  const ScreenSize primary = displays.primarySize();
-  if (!displays.ok() || !screen.ok() || primary.width < kWidth || primary.height < kHeight) {
-    state.SkipWithError("no X display with RandR, MIT-SHM and a primary of at least 1600 x 1200");
+  X11Ports x11(c->changes);
+  if (!x11.ok()) {
+    state.SkipWithError(X11Ports::kMissing);
     return;
   }
-  Platform& simPorts = platform();
-  Platform ports = simPorts;
-  ports.displays = &displays;
-  ports.screen = &screen;
-  installPlatform(&ports);
   panelsim::setTiming(panelsim::Timing::Instant);  // the host's own time, not the panel's
   panelsim::reset();
   const int device = panelsim::plug();
@@ -85,7 +74,6 @@ void x11Pass(benchmark::State& state, const X11PassCase* c) {
   const int framesShown = panelsim::shownCount(device) - shownBefore;
   if (!sim.ui.boxes().empty() || framesShown != (c->textCell ? state.iterations() : 0)) std::abort();
   OV_CloseDevice();
-  installPlatform(&simPorts);
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
