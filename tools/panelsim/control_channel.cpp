@@ -38,6 +38,12 @@ std::string runControlCommand(const std::string& line, UsbRedirDevice* device) {
   const std::string verb = line.substr(0, space);
   const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
   if (verb == "fail") return setFaults(argument);
+  if (verb == "timing") {
+    Timing timing;
+    if (!parseTiming(argument, timing)) return "error: timing is real or instant";
+    setTiming(timing);
+    return "ok";
+  }
   if (!device) return "error: no host connected";
   if (verb == "status") return setStatusByte(argument, *device);
   if (verb == "unplug") return device->unplug() ? "ok" : "error: no panel plugged in";

@@ -4,7 +4,8 @@
 // a local socket, answered "ok" or "error: WHY". Commands: "fail [RULES]"
 // (PANELSIM_FAIL's syntax; none clears them), "status BYTE", "unplug",
 // "plug", "unplug-at-out N" (pulled out while the Nth bulk OUT transfer from
-// now is in flight) and "flush" (the transcript and picture held back).
+// now is in flight), "timing real|instant" and "flush" (the transcript and
+// picture held back).
 
 #include <string>
 
