@@ -150,6 +150,13 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &stop, nullptr);
   sigaction(SIGINT, &stop, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // The stop signals come only while waiting, so that none falls between the
+  // check of the flag and the wait.
+  sigset_t stopSignals, waiting;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  sigprocmask(SIG_BLOCK, &stopSignals, &waiting);
 
   int port = 0;
   const int listener = listenLoopback(args.port, port);
@@ -168,7 +175,9 @@ int main(int argc, char** argv) {
                    static_cast<short>(POLLIN | (device && device->hasOutput() ? POLLOUT : 0)), 0});
     if (controlListener >= 0) fds.push_back({controlListener, POLLIN, 0});
     for (const ControlClient& c : clients) fds.push_back({c.fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), pollTimeoutMs(device.get())) < 0) {
+    const int timeoutMs = pollTimeoutMs(device.get());
+    const timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    if (ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &timeout, &waiting) < 0) {
       if (errno == EINTR) continue;
       return fail("poll");
     }
