@@ -301,6 +301,23 @@ TEST_F(PanelsimTest, AWrapperLostOnTheWayIsMarkedNotReceived) {
   EXPECT_EQ(panelsim::shownCount(0), 0);
 }
 
+// A stalled transfer ends the command in hand as a failed one does; the panel
+// takes the next wrapper as usual.
+TEST_F(PanelsimTest, AStalledTransferAbortsItsCommand) {
+  panelsim::addFault({panelsim::Stage::Zlp, 101, 1, panelsim::Fault::Stall});
+  ASSERT_EQ(write(update(101)), 31);
+  EXPECT_EQ(write(Bytes{}), -EPIPE);
+  ASSERT_EQ(write(update(101)), 31);
+  ASSERT_EQ(write(Bytes{}), 0);
+  EXPECT_EQ(readStatusWrapper(), 13);
+  const auto t = panelsim::transcript(0);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_FALSE(t[0].ok);
+  EXPECT_TRUE(t[1].ok);
+  EXPECT_EQ(panelsim::shownCount(0), 1);
+  EXPECT_TRUE(panelsim::takeViolations().empty());
+}
+
 TEST_F(PanelsimTest, FailedStatusIsReportedForACommandCarriedOut) {
   panelsim::addFault({panelsim::Stage::Csw, 101, 0, panelsim::Fault::FailedStatus});
   ASSERT_EQ(write(update(101)), 31);
@@ -315,8 +332,8 @@ TEST_F(PanelsimTest, FailedStatusIsReportedForACommandCarriedOut) {
 
 TEST(PanelsimFaults, RulesParse) {
   std::vector<panelsim::FaultRule> rules;
-  ASSERT_TRUE(panelsim::parseFaults("data@2:short,zlp#101:fail,csw:missing,csw#1:failed-status", rules));
-  ASSERT_EQ(rules.size(), 4u);
+  ASSERT_TRUE(panelsim::parseFaults("data@2:short,zlp#101:fail,csw:missing,csw#1:failed-status,cbw:stall", rules));
+  ASSERT_EQ(rules.size(), 5u);
   EXPECT_EQ(rules[0].stage, panelsim::Stage::Data);
   EXPECT_EQ(rules[0].nth, 2);
   EXPECT_EQ(rules[0].fault, panelsim::Fault::Short);
@@ -324,6 +341,7 @@ TEST(PanelsimFaults, RulesParse) {
   EXPECT_EQ(rules[1].code, 101);
   EXPECT_EQ(rules[2].fault, panelsim::Fault::Missing);
   EXPECT_EQ(rules[3].fault, panelsim::Fault::FailedStatus);
+  EXPECT_EQ(rules[4].fault, panelsim::Fault::Stall);
   std::vector<panelsim::FaultRule> none;
   EXPECT_TRUE(panelsim::parseFaults("", none));
   EXPECT_TRUE(none.empty());

@@ -30,6 +30,7 @@ constexpr Named<Stage> kStages[] = {{"cbw", Stage::Cbw},
 constexpr Named<Fault> kFaults[] = {{"fail", Fault::Fail},
                                     {"short", Fault::Short},
                                     {"timeout", Fault::Timeout},
+                                    {"stall", Fault::Stall},
                                     {"missing", Fault::Missing},
                                     {"failed-status", Fault::FailedStatus}};
 
@@ -73,7 +74,7 @@ bool parseRule(const std::string& text, FaultRule& rule) {
 
 const char* const kFaultSyntax =
     "STAGE[#CODE][@N]:FAULT[,...] with STAGE cbw, data, zlp, reply or csw and FAULT fail, short, "
-    "timeout, missing (reads) or failed-status (csw)";
+    "timeout, stall, missing (reads) or failed-status (csw)";
 
 bool parseFaults(const std::string& text, std::vector<FaultRule>& rules) {
   std::vector<FaultRule> parsed;

@@ -164,6 +164,7 @@ int PanelDevice::injectWrite(Fault fault, Stage stage, const std::uint8_t* bytes
   switch (fault) {
     case Fault::Short: return moved;
     case Fault::Fail: return -EIO;
+    case Fault::Stall: return -EPIPE;
     default: return -ETIMEDOUT;
   }
 }
@@ -181,7 +182,7 @@ int PanelDevice::injectRead(Fault fault, Stage stage, std::uint8_t* bytes, int s
       return stage == Stage::Csw ? readStatus(bytes, size, true) : readReply(bytes, size);
     default:
       finish();
-      return fault == Fault::Fail ? -EIO : -ETIMEDOUT;
+      return fault == Fault::Fail ? -EIO : fault == Fault::Stall ? -EPIPE : -ETIMEDOUT;
   }
 }
 

@@ -20,6 +20,7 @@ enum class Fault {
   Fail,     // the transfer returns an I/O error; a write aborts the command
   Short,    // fewer bytes than asked; a write aborts the command
   Timeout,  // nothing moves until the time-out; the command is aborted
+  Stall,    // the panel stalls the transfer; the command is aborted
   Missing,  // a read finds nothing (time-out) but the command goes on: a
             // status wrapper not delivered stays due for the next read
   FailedStatus,  // the status wrapper arrives but reports failure (status 1),
