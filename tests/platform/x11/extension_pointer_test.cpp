@@ -152,6 +152,16 @@ TEST_F(ExtensionPointerTest, TheExitLeavesTheSpareOutputOffAndItsModeGone) {
 
   core.quit();
   expectAsBefore(spare);
+
+  // The driver calls it connected now, with a monitor's modes: a later run
+  // takes it again all the same, and does not use up the spare outputs.
+  RandrDisplays later;
+  DisplayMode extension;
+  extension.fields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
+  extension.pelsWidth = 800;
+  extension.pelsHeight = 600;
+  ASSERT_EQ(later.changeDevice(kExtension, extension, kChangeUpdateRegistry), kDisplayChangeSuccessful);
+  EXPECT_EQ(spareOutput(), spare);
 }
 
 // Killed with the extension display on: the next start finds the record and
