@@ -9,6 +9,7 @@
 
 #include "displaycfg/display_devices.h"
 #include "install/driver_installer.h"
+#include "log/log.h"
 #include "platform/x11/randr_set_monitor.h"
 #include "platform/x11/xcb_reply.h"
 
@@ -339,21 +340,38 @@ DisplayChangeResult RandrDisplays::placeExtension(const Settings& s) {
     noteMonitorChange();
     if (error) return kDisplayChangeFailed;
   }
-  if (!s.attached) return kDisplayChangeSuccessful;
-  // A monitor of no output: the area of the screen that no CRTC shows, which
-  // the desktop extends onto and the capture reads.
+  outputs_.reset();  // the spare output's notices may come after the next read
+  if (!s.attached) {
+    spare_.hide();
+    monitorOnly_ = false;
+    return kDisplayChangeSuccessful;
+  }
+  const LayoutRect place = rectOf(s.mode);
+  if (!spare_.show(place)) {
+    spare_.hide();
+    if (!monitorOnly_) {
+      LogWarning("%s:no spare output of the X server shows %dx%d, the extension display is an area of the "
+                 "screen alone: the pointer cannot enter it on this server.\n",
+                 "RandrDisplays::placeExtension", place.width, place.height);
+    }
+  }
+  monitorOnly_ = spare_.output() == XCB_NONE;
+  // The monitor names the display for the desktop and the capture; made of
+  // the spare output it follows that output's CRTC.
   xcb_randr_monitor_info_t info{};
   info.name = atom;
-  info.x = static_cast<std::int16_t>(s.mode.positionX);
-  info.y = static_cast<std::int16_t>(s.mode.positionY);
-  info.width = static_cast<std::uint16_t>(s.mode.pelsWidth);
-  info.height = static_cast<std::uint16_t>(s.mode.pelsHeight);
+  info.x = static_cast<std::int16_t>(place.x);
+  info.y = static_cast<std::int16_t>(place.y);
+  info.width = static_cast<std::uint16_t>(place.width);
+  info.height = static_cast<std::uint16_t>(place.height);
   info.width_in_millimeters = millimetres(info.width, true);
   info.height_in_millimeters = millimetres(info.height, false);
   const XcbReply<xcb_generic_error_t> error(
-      xcb_request_check(c, setMonitorChecked(c, x_.root(), info)));
+      xcb_request_check(c, setMonitorChecked(c, x_.root(), info, spare_.output())));
   noteMonitorChange();
-  return error ? kDisplayChangeFailed : kDisplayChangeSuccessful;
+  if (!error) return kDisplayChangeSuccessful;
+  spare_.hide();
+  return kDisplayChangeFailed;
 }
 
 std::uint32_t RandrDisplays::millimetres(int pixels, bool wide) const {

@@ -12,14 +12,18 @@
 #include "platform/displays.h"
 #include "platform/x11/display_layout.h"
 #include "platform/x11/layout_record.h"
+#include "platform/x11/randr_made_modes.h"
 #include "platform/x11/randr_monitors.h"
+#include "platform/x11/randr_spare_output.h"
 #include "platform/x11/xcb_connection.h"
 
 // Display devices of an X screen through RandR: every connected output (its
 // modes and current size in the desktop's orientation, its place; attached
 // while it has a CRTC; primary as RandR says), then the extension display, a
 // RandR monitor of a panel size that this class adds over an enlarged screen,
-// always right of the rightmost output, and removes again.
+// always right of the rightmost output, and removes again. A spare output of
+// the server shows it where one takes its size, so that the pointer can enter
+// it; that output is no display device of its own.
 //
 // Changes follow the platform's flags: kChangeUpdateRegistry stores a setting
 // (for this run), kChangeNoReset leaves it for applyStored(), a zero size
@@ -98,12 +102,6 @@ class RandrDisplays : public DisplaySettings {
     Settings current;
     std::vector<DisplayMode> modes;  // in the desktop's orientation
   };
-  // A mode this class made and added to an output.
-  struct MadeMode {
-    std::uint32_t output = 0;
-    std::uint32_t mode = 0;
-    bool created = false;  // by us, so destroyed with it; else only taken off the output
-  };
 
   std::vector<Output> readOutputs() const;
   // The outputs as last read; read again once the server has told of a change
@@ -171,6 +169,10 @@ class RandrDisplays : public DisplaySettings {
   mutable Extension extension_;
   std::map<std::string, Settings> known_;
   std::vector<MadeMode> madeModes_;
+  SpareOutput spare_{x_};
+  // The extension display is a monitor over the screen alone, which the
+  // pointer cannot enter; said once each time it becomes one.
+  bool monitorOnly_ = false;
   std::set<std::string> scaled_;
   std::function<void(const DisplayLayout&)> beforeFirstChange_;
   bool changed_ = false;

@@ -176,12 +176,14 @@ class Restore {
   Restore(const XcbConnection& x, const LayoutSnapshot& layout) : x_(x), c_(x.get()), layout_(layout) {}
 
   std::vector<std::string> run() {
+    if (!layout_.monitor.empty()) spares_ = monitorOutputs(c_, x_.root(), layout_.monitor);
     removeMonitor();
     if (!readResources(x_, now_)) return {"RandR does not answer"};
     if (!growScreen()) failures_.push_back("the screen cannot hold the recorded layout");
     for (const SnapshotOutput& o : layout_.outputs) {
       if (o.on) placeOutput(o);
     }
+    switchOffSpares();
     restorePrimary();
     removeAddedModes();
     fitScreen();
@@ -242,6 +244,26 @@ class Restore {
     if (!reply || reply->status != XCB_RANDR_SET_CONFIG_SUCCESS) failures_.push_back(o.name + " stays where it is");
   }
 
+  // The outputs that showed the monitor, unless the record has them on.
+  void switchOffSpares() {
+    for (const std::uint32_t id : spares_) {
+      const std::string name = outputName(now_, id);
+      const auto recorded = std::find_if(layout_.outputs.begin(), layout_.outputs.end(),
+                                         [&](const SnapshotOutput& o) { return o.name == name; });
+      const auto output = now_.outputs.find(name);
+      if ((recorded != layout_.outputs.end() && recorded->on) || output == now_.outputs.end() ||
+          output->second.crtc == 0) {
+        continue;
+      }
+      const XcbReply<xcb_randr_set_crtc_config_reply_t> reply(xcb_randr_set_crtc_config_reply(
+          c_,
+          xcb_randr_set_crtc_config(c_, output->second.crtc, XCB_CURRENT_TIME, now_.configTime, 0, 0, XCB_NONE,
+                                    XCB_RANDR_ROTATION_ROTATE_0, 0, nullptr),
+          nullptr));
+      if (!reply || reply->status != XCB_RANDR_SET_CONFIG_SUCCESS) failures_.push_back(name + " stays on");
+    }
+  }
+
   void restorePrimary() {
     std::uint32_t primary = XCB_NONE;
     if (!layout_.primary.empty()) {
@@ -264,9 +286,12 @@ class Restore {
     for (const SnapshotOutput& o : layout_.outputs) {
       const auto it = now_.outputs.find(o.name);
       if (it == now_.outputs.end()) continue;
+      // A driver may give a spare output a monitor's modes once it was on;
+      // the server refuses to take those off, and they are not ours.
+      const bool spare = contains(spares_, it->second.id);
       for (const std::uint32_t mode : it->second.modes) {
         if (contains(o.offers, mode)) continue;
-        if (!succeeded(c_, xcb_randr_delete_output_mode_checked(c_, it->second.id, mode))) {
+        if (!succeeded(c_, xcb_randr_delete_output_mode_checked(c_, it->second.id, mode)) && !spare) {
           failures_.push_back(o.name + " keeps an added mode");
         }
       }
@@ -296,6 +321,7 @@ class Restore {
   xcb_connection_t* c_;
   const LayoutSnapshot& layout_;
   Resources now_;
+  std::vector<std::uint32_t> spares_;
   std::vector<std::string> failures_;
 };
 
@@ -310,8 +336,8 @@ bool readLayout(const XcbConnection& x, const std::string& monitor, LayoutSnapsh
   out.monitor = monitor;
   out.primary = outputName(r, r.primary);
   for (const ModeInfo& m : r.modes) out.modes.push_back(m.id);
+  // Every output, the disconnected ones too: one of them may show the monitor.
   for (const auto& [name, now] : r.outputs) {
-    if (!now.connected && now.crtc == 0) continue;
     SnapshotOutput o;
     o.name = name;
     o.offers = now.modes;

@@ -12,7 +12,8 @@
 // adds; the token is left empty. False when RandR does not answer.
 bool readLayout(const XcbConnection& x, const std::string& monitor, LayoutSnapshot& out);
 
-// Brings `layout` back: its monitor taken away; each output that was on back
+// Brings `layout` back: its monitor taken away, with the outputs that showed
+// it switched off unless they were on; each output that was on back
 // on a CRTC with its mode, place, rotation and transform; the primary; the
 // modes added since taken off the outputs and, where nothing else uses them,
 // destroyed; the screen's size (grown where an output turned on since needs

@@ -26,6 +26,22 @@ bool findMonitor(xcb_connection_t* c, xcb_window_t root, std::string_view name, 
   return false;
 }
 
+std::vector<std::uint32_t> monitorOutputs(xcb_connection_t* c, xcb_window_t root, std::string_view name) {
+  const std::string text(name);
+  const XcbReply<xcb_randr_get_monitors_reply_t> monitors(
+      xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 0), nullptr));
+  const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(text.size()), text.c_str()), nullptr));
+  if (!monitors || !atom || atom->atom == XCB_ATOM_NONE) return {};
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+       xcb_randr_monitor_info_next(&it)) {
+    if (it.data->name != atom->atom) continue;
+    const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(it.data);
+    return {outputs, outputs + xcb_randr_monitor_info_outputs_length(it.data)};
+  }
+  return {};
+}
+
 namespace {
 std::atomic<std::uint64_t> changes{0};
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 struct MonitorRegion {
   int x = 0;
@@ -18,6 +19,10 @@ struct MonitorRegion {
 
 // The active monitor named `name`; false when there is none.
 bool findMonitor(xcb_connection_t* c, xcb_window_t root, std::string_view name, MonitorRegion& out);
+
+// The outputs the monitor named `name` is made of, active or not; empty when
+// there is no such monitor or it is an area of the screen alone.
+std::vector<std::uint32_t> monitorOutputs(xcb_connection_t* c, xcb_window_t root, std::string_view name);
 
 // The server tells nobody of a monitor added or deleted, so the parts of this
 // process that keep monitors' rectangles count their own changes here.

@@ -2,11 +2,9 @@
 // panel's size made as a new mode where an output lacks it or reached by
 // scaling, and the modes and scaling taken back once they are left; and the
 // return to a recorded layout.
-#include <libxcvt/libxcvt.h>
 #include <xcb/randr.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,7 +17,6 @@ namespace {
 // The filters xrandr names for a scaled and an unscaled output.
 constexpr const char* kScalingFilter = "bilinear";
 constexpr const char* kPlainFilter = "nearest";
-constexpr std::uint64_t kHzPerKHz = 1000;
 
 xcb_render_transform_t transformOf(const std::array<std::int32_t, 9>& m) {
   return {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]};
@@ -119,61 +116,21 @@ bool RandrDisplays::setTransform(const Output& o, const std::array<std::int32_t,
 }
 
 std::uint32_t RandrDisplays::makeMode(const Output& o, LayoutSize size) {
-  xcb_connection_t* c = x_.get();
-  const XcbReply<xcb_randr_get_screen_resources_current_reply_t> res(
-      xcb_randr_get_screen_resources_current_reply(
-          c, xcb_randr_get_screen_resources_current(c, x_.root()), nullptr));
-  if (!res) return 0;
   outputs_.reset();
-  // A mode of this size that the server knows already (another output's, or
-  // one made by hand) is added as it is, and only taken off the output later.
-  const xcb_randr_mode_info_t* known = xcb_randr_get_screen_resources_current_modes(res.get());
-  for (int i = 0; i < xcb_randr_get_screen_resources_current_modes_length(res.get()); ++i) {
-    if (known[i].width != size.width || known[i].height != size.height) continue;
-    if (!checked(c, xcb_randr_add_output_mode_checked(c, o.id, known[i].id))) return 0;
-    madeModes_.push_back({o.id, known[i].id, false});
-    return known[i].id;
-  }
-  // Timings by the VESA formula, as the cvt tool gives them.
-  libxcvt_mode_info* cvt = libxcvt_gen_mode_info(size.width, size.height, kMadeModeHz, false, false);
-  if (!cvt) return 0;
-  char name[32];
-  std::snprintf(name, sizeof name, "%dx%d_%u.00", size.width, size.height, kMadeModeHz);
-  xcb_randr_mode_info_t info{};
-  info.width = static_cast<std::uint16_t>(cvt->hdisplay);
-  info.height = static_cast<std::uint16_t>(cvt->vdisplay);
-  info.dot_clock = static_cast<std::uint32_t>(cvt->dot_clock * kHzPerKHz);
-  info.hsync_start = cvt->hsync_start;
-  info.hsync_end = cvt->hsync_end;
-  info.htotal = cvt->htotal;
-  info.vsync_start = cvt->vsync_start;
-  info.vsync_end = cvt->vsync_end;
-  info.vtotal = cvt->vtotal;
-  info.mode_flags = cvt->mode_flags;
-  info.name_len = static_cast<std::uint16_t>(std::strlen(name));
-  std::free(cvt);
-  const XcbReply<xcb_randr_create_mode_reply_t> created(xcb_randr_create_mode_reply(
-      c, xcb_randr_create_mode(c, x_.root(), info, info.name_len, name), nullptr));
-  if (!created || created->mode == XCB_NONE) return 0;
-  madeModes_.push_back({o.id, created->mode, true});
-  if (!checked(c, xcb_randr_add_output_mode_checked(c, o.id, created->mode))) {
-    releaseUnused();
-    return 0;
-  }
-  return created->mode;
+  const MadeMode made = addModeOfSize(x_, o.id, size);
+  if (made.mode != 0) madeModes_.push_back(made);
+  return made.mode;
 }
 
 void RandrDisplays::releaseUnused() {
   if (madeModes_.empty()) return;
   outputs_.reset();
   const std::vector<Output> outputs = readOutputs();
-  xcb_connection_t* c = x_.get();
   std::erase_if(madeModes_, [&](const MadeMode& made) {
     const auto o = std::find_if(outputs.begin(), outputs.end(),
                                 [&](const Output& out) { return out.id == made.output; });
     if (o != outputs.end() && o->modeId == made.mode) return false;
-    checked(c, xcb_randr_delete_output_mode_checked(c, made.output, made.mode));
-    if (made.created) checked(c, xcb_randr_destroy_mode_checked(c, made.mode));
+    takeBack(x_, made);
     return true;
   });
 }

@@ -46,7 +46,8 @@ std::vector<RandrDisplays::Output> RandrDisplays::readOutputs() const {
   for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(res.get()); ++i) {
     const XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
         c, xcb_randr_get_output_info(c, ids[i], res->config_timestamp), nullptr));
-    if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED) continue;
+    // The spare output showing the extension display is part of that display.
+    if (!info || info->connection != XCB_RANDR_CONNECTION_CONNECTED || ids[i] == spare_.output()) continue;
     Output o;
     o.id = ids[i];
     o.name.assign(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "capture/arrow_cursor.h"
 #include "capture/screen_capture.h"
 #include "displaycfg/display_mode_control.h"
@@ -11,6 +13,7 @@
 #include "platform/x11/randr_displays.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/shm_screen.h"
+#include "platform/x11/xcb_reply.h"
 #include "support/sim_session.h"
 
 namespace {
@@ -61,6 +64,34 @@ TEST_F(ExtensionDisplayTest, TheCoreAttachesReadsAndDetachesIt) {
   ASSERT_EQ(OV_DisableMonitor(), kOk);
   EXPECT_FALSE(findMonitor(x_.get(), x_.root(), RandrDisplays::kExtensionName, r));
   EXPECT_EQ(displays_.primarySize().width, primaryWidth);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Xvfb's one output is connected: no output is spare, the display is an area
+// of the screen alone, which the pointer cannot enter. The log says so once.
+TEST_F(ExtensionDisplayTest, WithoutASpareOutputTheLogSaysThePointerCannotEnter) {
+  constexpr const char* kSaid = "the pointer cannot enter it on this server";
+  const int primaryWidth = displays_.primarySize().width;
+  ASSERT_EQ(OV_EnableMonitor(), kOk);
+  EXPECT_TRUE(monitorOutputs(x_.get(), x_.root(), RandrDisplays::kExtensionName).empty());
+  EXPECT_EQ(count(session_.log(), kSaid), 1u) << session_.log();
+  RootPainter painter(x_);
+  painter.movePointer(10, 10);
+  painter.movePointer(primaryWidth + 100, 10);
+  const XcbReply<xcb_query_pointer_reply_t> at(
+      xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
+  ASSERT_TRUE(at);
+  EXPECT_LT(at->root_x, primaryWidth);
+
+  // A new size is no new display.
+  ASSERT_EQ(OV_ChangeExtScreenRes(1600, 1200), kOk);
+  EXPECT_EQ(count(session_.log(), kSaid), 1u);
+  ASSERT_EQ(OV_DisableMonitor(), kOk);
 }
 
 // The display where another client moved it, not right of the primary: the

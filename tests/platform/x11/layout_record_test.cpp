@@ -18,6 +18,7 @@
 #include "platform/x11/randr_layout.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/xcb_reply.h"
+#include "support/sim_session.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -87,6 +88,7 @@ class LayoutRecordTest : public testing::Test {
         xcb_request_check(x_.get(), xcb_randr_add_output_mode_checked(x_.get(), output, mode->mode))));
   }
 
+  SimSession session_;  // the log the displays write to, as the program's
   XcbConnection x_;
   LayoutSnapshot found_;
   fs::path dir_;

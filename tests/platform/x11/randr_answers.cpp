@@ -92,6 +92,58 @@ std::vector<std::string> outputModeSizes(const XcbConnection& x, const std::stri
   return sizes;
 }
 
+namespace {
+
+std::string outputName(xcb_connection_t* c, xcb_randr_output_t output) {
+  const XcbReply<xcb_randr_get_output_info_reply_t> info(
+      xcb_randr_get_output_info_reply(c, xcb_randr_get_output_info(c, output, XCB_CURRENT_TIME), nullptr));
+  if (!info) return {};
+  return {reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+          static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get()))};
+}
+
+}  // namespace
+
+std::vector<std::string> shownOutputs(const XcbConnection& x) {
+  std::vector<std::string> names;
+  xcb_connection_t* c = x.get();
+  const XcbReply<xcb_randr_get_screen_resources_reply_t> res(
+      xcb_randr_get_screen_resources_reply(c, xcb_randr_get_screen_resources(c, x.root()), nullptr));
+  if (!res) return names;
+  const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_outputs(res.get());
+  for (int i = 0; i < xcb_randr_get_screen_resources_outputs_length(res.get()); ++i) {
+    const XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+        c, xcb_randr_get_output_info(c, ids[i], res->config_timestamp), nullptr));
+    if (info && info->crtc != XCB_NONE) names.push_back(outputName(c, ids[i]));
+  }
+  return names;
+}
+
+std::vector<std::string> monitorOutputs(const XcbConnection& x, const std::string& name) {
+  std::vector<std::string> names;
+  xcb_connection_t* c = x.get();
+  const XcbReply<xcb_randr_get_monitors_reply_t> monitors(
+      xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x.root(), 0), nullptr));
+  if (!monitors) return names;
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+       xcb_randr_monitor_info_next(&it)) {
+    if (atomName(c, it.data->name) != name) continue;
+    const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(it.data);
+    for (int i = 0; i < xcb_randr_monitor_info_outputs_length(it.data); ++i) {
+      names.push_back(outputName(c, outputs[i]));
+    }
+  }
+  return names;
+}
+
+bool hasDummyHeads(const XcbConnection& x) {
+  xcb_connection_t* c = x.get();
+  const XcbReply<xcb_randr_get_screen_resources_reply_t> res(
+      xcb_randr_get_screen_resources_reply(c, xcb_randr_get_screen_resources(c, x.root()), nullptr));
+  return res && xcb_randr_get_screen_resources_outputs_length(res.get()) >= 3 &&
+         !outputModeSizes(x, "DUMMY2").empty();
+}
+
 RootSize rootSize(const XcbConnection& x) {
   const XcbReply<xcb_get_geometry_reply_t> g(
       xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), x.root()), nullptr));

@@ -27,6 +27,12 @@ MonitorRegion monitorPlace(const XcbConnection& x, const std::string& name);
 std::vector<std::string> serverModeNames(const XcbConnection& x);
 // The sizes ("WxH") an output offers.
 std::vector<std::string> outputModeSizes(const XcbConnection& x, const std::string& output);
+// The outputs a CRTC shows, in the server's order.
+std::vector<std::string> shownOutputs(const XcbConnection& x);
+// The outputs the named monitor (active or not) is made of.
+std::vector<std::string> monitorOutputs(const XcbConnection& x, const std::string& name);
+// Xorg with the dummy driver: three outputs on at least, a mode on the third.
+bool hasDummyHeads(const XcbConnection& x);
 struct RootSize {
   int width = 0;
   int height = 0;

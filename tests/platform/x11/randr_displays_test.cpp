@@ -10,6 +10,7 @@
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/shm_screen.h"
 #include "platform/x11/xcb_reply.h"
+#include "support/sim_session.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class RandrDisplaysTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(displays_.ok()) << displays_.error(); }
 
+  SimSession session_;  // the log the displays write to, as the program's
   XcbConnection x_;
   RandrDisplays displays_;
 };

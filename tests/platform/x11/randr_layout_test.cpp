@@ -31,14 +31,6 @@ int primaryCount(const DisplayLayout& layout) {
 
 int xrandr(const std::string& arguments) { return std::system(("xrandr " + arguments).c_str()); }
 
-bool hasDummyHeads(const XcbConnection& x) {
-  xcb_connection_t* c = x.get();
-  const XcbReply<xcb_randr_get_screen_resources_reply_t> res(
-      xcb_randr_get_screen_resources_reply(c, xcb_randr_get_screen_resources(c, x.root()), nullptr));
-  return res && xcb_randr_get_screen_resources_outputs_length(res.get()) >= 3 &&
-         !outputModeSizes(x, "DUMMY2").empty();
-}
-
 class RandrLayoutTest : public testing::Test {
  protected:
   void SetUp() override {

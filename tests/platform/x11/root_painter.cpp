@@ -119,7 +119,7 @@ bool placeMonitor(const XcbConnection& x, const char* name, int left, int top, i
   info.y = static_cast<std::int16_t>(top);
   info.width = static_cast<std::uint16_t>(width);
   info.height = static_cast<std::uint16_t>(height);
-  const XcbReply<xcb_generic_error_t> error(xcb_request_check(c, setMonitorChecked(c, x.root(), info)));
+  const XcbReply<xcb_generic_error_t> error(xcb_request_check(c, setMonitorChecked(c, x.root(), info, XCB_NONE)));
   noteMonitorChange();
   return !error;
 }
