@@ -20,6 +20,7 @@ Resources resources(const XcbConnection& x) {
 // call an output connected, with a monitor's modes, once it has been on.
 constexpr const char* kTakenProperty = "_KELVARO_EXTENSION_OUTPUT";
 constexpr std::uint32_t kTaken = 1;
+constexpr const char* kEdidProperty = "EDID";
 
 xcb_atom_t takenAtom(xcb_connection_t* c, bool create) {
   const XcbReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
@@ -35,13 +36,26 @@ bool taken(xcb_connection_t* c, xcb_atom_t atom, xcb_randr_output_t output) {
   return reply && reply->type == XCB_ATOM_INTEGER;
 }
 
+// A monitor plugged in tells its identity (EDID); a driver's own idea of a
+// connected output does not.
+bool hasMonitorIdentity(xcb_connection_t* c, xcb_randr_output_t output) {
+  const XcbReply<xcb_intern_atom_reply_t> edid(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(kEdidProperty), kEdidProperty), nullptr));
+  if (!edid || edid->atom == XCB_ATOM_NONE) return false;
+  const XcbReply<xcb_randr_get_output_property_reply_t> reply(xcb_randr_get_output_property_reply(
+      c, xcb_randr_get_output_property(c, output, edid->atom, XCB_ATOM_ANY, 0, 1, 0, 0), nullptr));
+  return reply && reply->type != XCB_ATOM_NONE;
+}
+
 // No monitor drives it: it is off and disconnected, or offers no mode of a
-// monitor's, or this program took it before.
+// monitor's, or this program took it before and no monitor has been plugged
+// into it since (a monitor left off by its user is not taken).
 bool spare(xcb_connection_t* c, xcb_atom_t atom, xcb_randr_output_t output,
            const xcb_randr_get_output_info_reply_t& info) {
   if (info.crtc != XCB_NONE) return false;
   return info.connection == XCB_RANDR_CONNECTION_DISCONNECTED ||
-         xcb_randr_get_output_info_modes_length(&info) == 0 || taken(c, atom, output);
+         xcb_randr_get_output_info_modes_length(&info) == 0 ||
+         (taken(c, atom, output) && !hasMonitorIdentity(c, output));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <xcb/randr.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -51,6 +52,33 @@ PointerAt pointer(const XcbConnection& x) {
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Gives the output `name` a monitor's EDID property, as a plugged-in monitor
+// has, or takes it away.
+void setMonitorIdentity(const XcbConnection& x, const std::string& name, bool plugged) {
+  xcb_connection_t* c = x.get();
+  const XcbReply<xcb_intern_atom_reply_t> edid(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 4, "EDID"), nullptr));
+  ASSERT_TRUE(edid);
+  const XcbReply<xcb_randr_get_screen_resources_current_reply_t> res(xcb_randr_get_screen_resources_current_reply(
+      c, xcb_randr_get_screen_resources_current(c, x.root()), nullptr));
+  ASSERT_TRUE(res);
+  const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(res.get());
+  for (int i = 0; i < xcb_randr_get_screen_resources_current_outputs_length(res.get()); ++i) {
+    const XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+        c, xcb_randr_get_output_info(c, outputs[i], res->config_timestamp), nullptr));
+    const std::string outputName(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                                 xcb_randr_get_output_info_name_length(info.get()));
+    if (outputName != name) continue;
+    const std::array<std::uint8_t, 128> identity{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    const xcb_void_cookie_t done =
+        plugged ? xcb_randr_change_output_property_checked(c, outputs[i], edid->atom, XCB_ATOM_INTEGER, 8,
+                                                           XCB_PROP_MODE_REPLACE, identity.size(), identity.data())
+                : xcb_randr_delete_output_property_checked(c, outputs[i], edid->atom);
+    ASSERT_FALSE(XcbReply<xcb_generic_error_t>(xcb_request_check(c, done)));
+    return;
+  }
+  FAIL() << "no output " << name;
 }
 
 class ExtensionPointerTest : public testing::Test {
@@ -155,13 +183,25 @@ TEST_F(ExtensionPointerTest, TheExitLeavesTheSpareOutputOffAndItsModeGone) {
 
   // The driver calls it connected now, with a monitor's modes: a later run
   // takes it again all the same, and does not use up the spare outputs.
-  RandrDisplays later;
   DisplayMode extension;
   extension.fields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
   extension.pelsWidth = 800;
   extension.pelsHeight = 600;
-  ASSERT_EQ(later.changeDevice(kExtension, extension, kChangeUpdateRegistry), kDisplayChangeSuccessful);
-  EXPECT_EQ(spareOutput(), spare);
+  {
+    RandrDisplays later;
+    ASSERT_EQ(later.changeDevice(kExtension, extension, kChangeUpdateRegistry), kDisplayChangeSuccessful);
+    EXPECT_EQ(spareOutput(), spare);
+  }
+
+  // A monitor plugged into it since, left off by its user, tells its
+  // identity: it is not taken again.
+  setMonitorIdentity(x_, spare, true);
+  {
+    RandrDisplays afterPlug;
+    ASSERT_EQ(afterPlug.changeDevice(kExtension, extension, kChangeUpdateRegistry), kDisplayChangeSuccessful);
+    EXPECT_NE(spareOutput(), spare);
+  }
+  setMonitorIdentity(x_, spare, false);
 }
 
 // Killed with the extension display on: the next start finds the record and
