@@ -16,6 +16,7 @@
 #include "log/log.h"
 #include "panelsim.h"
 #include "support/session_fixture.h"
+#include "support/usb_library_answers.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -159,9 +160,15 @@ TEST_F(TransferWorkerTest, FullRefreshGoesOutBeforeTheFirstCaptureOnly) {
 
 TEST_F(TransferWorkerTest, FailedFullRefreshIsTriedAgain) {
   mirror800x600();
-  panelsim::addFault({panelsim::Stage::Zlp, 12, 1, panelsim::Fault::Fail});
+  panelsim::addFault({panelsim::Stage::Zlp, 12, 1, panelsim::Fault::Stall});
   pass();
-  EXPECT_THAT(log(), HasSubstr("Error: CVeldspanDlg::CaptureScreenImage:ret(0x2000):update NormalAddr buffer failed\n"));
+  const char* code = kStalledPacketSeen ? "0x2000" : "0x2001";
+  EXPECT_THAT(log(), HasSubstr(std::string("Error: CVeldspanDlg::CaptureScreenImage:ret(") + code +
+                               "):update NormalAddr buffer failed\n"));
+  // The link waits for the status wrapper of the command the panel dropped, and once more before the next.
+  if (!kStalledPacketSeen) {
+    expectViolations({"code 0 at 0x0: read with no command in flight", "code 0 at 0x0: read with no command in flight"});
+  }
   EXPECT_EQ(session().normalAddrRefresh, 1);
   codes();
   pass();
@@ -361,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](SimPlatform&) {
                   TransferPass(kOwner);  // the panel shows the screen, not black
                   session().clearBlurRequest = 1;
-                  panelsim::addFault({panelsim::Stage::Data, 1, 1, panelsim::Fault::Fail});
+                  panelsim::addFault({panelsim::Stage::Data, 1, 1, panelsim::Fault::Stall});
                 },
                 "不能发送图像到Kelvaro!", kOwner},
         BoxCase{"OversizeWarning",

@@ -10,6 +10,7 @@
 #include "device/device_link.h"
 #include "log/log.h"
 #include "panelsim.h"
+#include "support/usb_library_answers.h"
 #include "support/session_fixture.h"
 
 using ::testing::ElementsAre;
@@ -85,7 +86,7 @@ TEST_F(DeviceLinkTest, UploadOfAWholeFrameGoesOutInChunks) {
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].length, 240000u);
   EXPECT_EQ(t[0].data, 240000u);
-  EXPECT_EQ(t[0].dataWrites, 4);
+  EXPECT_EQ(t[0].dataWrites, 4 * transfersOfWrite(60000));  // four writes of 60000 bytes
   EXPECT_EQ(t[0].wrapper[22], 0xA9);
   EXPECT_EQ(t[0].wrapper[23], 0x80);
   const auto slot = panelsim::slotMemory(0, panel::normalAddr);
@@ -114,8 +115,9 @@ TEST_F(DeviceLinkTest, TransferFaultsGiveTheirCodes) {
     const char* logged;
   };
   const Case cases[] = {
-      {"update zlp refused", {panelsim::Stage::Zlp, -1, 0, panelsim::Fault::Fail}, false,
-       kErrUsbWrite, "OV_update:write 0 error\n"},
+      {"update zlp refused", {panelsim::Stage::Zlp, -1, 0, panelsim::Fault::Stall}, false,
+       kStalledPacketSeen ? kErrUsbWrite : kErrUsbStatusRead,
+       kStalledPacketSeen ? "OV_update:write 0 error\n" : "OV_update:read BOT_CSW_LENGTH error\n"},
       {"update wrapper short", {panelsim::Stage::Cbw, -1, 0, panelsim::Fault::Short}, false,
        kErrUsbWrite, "OV_update:write BOT_CBW_SEND error\n"},
       {"update status missing", {panelsim::Stage::Csw, -1, 0, panelsim::Fault::Missing}, false,
@@ -124,7 +126,7 @@ TEST_F(DeviceLinkTest, TransferFaultsGiveTheirCodes) {
        kErrUsbStatusRead, "OV_SendToUsb:read BOT_CSW_LENGTH error\n"},
       {"upload data short", {panelsim::Stage::Data, -1, 2, panelsim::Fault::Short}, true,
        kErrUsbWrite, "OV_SendToUsb:write data error\n"},
-      {"upload data fails", {panelsim::Stage::Data, -1, 1, panelsim::Fault::Fail}, true,
+      {"upload data stalls", {panelsim::Stage::Data, -1, 1, panelsim::Fault::Stall}, true,
        kErrUsbWrite, "OV_SendToUsb:write data error\n"},
       {"upload data times out", {panelsim::Stage::Data, -1, 4, panelsim::Fault::Timeout}, true,
        kErrUsbWrite, "OV_SendToUsb:write data error\n"},
@@ -139,6 +141,7 @@ TEST_F(DeviceLinkTest, TransferFaultsGiveTheirCodes) {
                                   : OV_update(panel::normalAddr, 101);
     EXPECT_EQ(r, c.expected);
     EXPECT_THAT(log(), HasSubstr(std::string("Error: ") + c.logged));
+    panelsim::takeViolations();  // a status wrapper read after the panel gave up on the command
     OV_CloseDevice();
   }
 }
@@ -282,7 +285,7 @@ TEST_F(DeviceLinkTest, TheQueryReportsItsFailedTransfers) {
   // it reads the status wrapper the aborted query no longer owes.
   const Case cases[] = {
       {"wrapper fails", {Stage::Cbw, -1, 0, Fault::Fail}, kErrUsbWrite, 0, {}},
-      {"reply fails", {Stage::Reply, -1, 0, Fault::Fail}, kErrUsbStatusRead, 0,
+      {"reply stalls", {Stage::Reply, -1, 0, Fault::Stall}, kErrUsbStatusRead, 0,
        {"code 0 at 0x0: read with no command in flight"}},
       {"reply is short", {Stage::Reply, -1, 0, Fault::Short}, kErrUsbStatusRead, 0x04, {}},
       {"status wrapper missing", {Stage::Csw, -1, 0, Fault::Missing}, kErrUsbStatusRead, 0x04, {}},

@@ -14,6 +14,7 @@
 #include "imaging/frame_format.h"
 #include "log/log.h"
 #include "panelsim.h"
+#include "support/usb_library_answers.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -215,7 +216,7 @@ TEST_F(FrameUploadTest, EveryMemberSendsItsPiecesInItsOrderWithItsPauses) {
         EXPECT_EQ(sentNow[i].code, dataCode) << "piece " << i;
         EXPECT_EQ(sentNow[i].address, 0x500000u + bands[i] * 480000u) << "piece " << i;
         EXPECT_EQ(sentNow[i].length, piece) << "piece " << i;
-        EXPECT_EQ(sentNow[i].dataWrites, int(piece / 60000)) << "piece " << i;
+        EXPECT_EQ(sentNow[i].dataWrites, int(piece / 60000) * transfersOfWrite(60000)) << "piece " << i;
         EXPECT_TRUE(sentNow[i].ok) << "piece " << i;
       }
       EXPECT_EQ(sentNow.back().code, showCode);

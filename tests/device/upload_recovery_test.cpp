@@ -12,6 +12,7 @@
 #include "device/frame_upload.h"
 #include "device/upload_fixture.h"
 #include "panelsim.h"
+#include "support/usb_library_answers.h"
 
 namespace {
 
@@ -52,13 +53,18 @@ TEST_F(UploadRecoveryTest, AFailedPassLeavesNoStaleBand) {
   // A status wrapper that timed out may still come: the link reads once more
   // before its next wrapper, and the panel, which aborted the command, owes nothing.
   const std::string strayRead = "code 0 at 0x0: read with no command in flight";
+  // Where libusb-0.1 over usbfs hides a stalled zero-length packet, the link
+  // learns of it from the status wrapper that does not come, and reads again.
+  const std::vector<std::string> afterStalledPacket =
+      kStalledPacketSeen ? std::vector<std::string>{} : std::vector<std::string>{strayRead, strayRead};
+  const int secondPieceData = transfersOfWrite(60000) + 1;
   const Case cases[] = {
-      {"second piece's wrapper fails", {Stage::Cbw, 1, 2, Fault::Fail}, {}},
-      {"second piece's data fails", {Stage::Data, 1, 2, Fault::Fail}, {}},
-      {"second piece's data is short", {Stage::Data, 1, 2, Fault::Short}, {}},
+      {"second piece's wrapper stalls", {Stage::Cbw, 1, 2, Fault::Stall}, {}},
+      {"second piece's data stalls", {Stage::Data, 1, secondPieceData, Fault::Stall}, {}},
+      {"second piece's data is short", {Stage::Data, 1, secondPieceData, Fault::Short}, {}},
       {"second piece's status wrapper is missing", {Stage::Csw, 1, 2, Fault::Missing}, {}},
-      {"update's wrapper fails", {Stage::Cbw, 101, 1, Fault::Fail}, {}},
-      {"update's zero-length packet fails", {Stage::Zlp, 101, 1, Fault::Fail}, {}},
+      {"update's wrapper stalls", {Stage::Cbw, 101, 1, Fault::Stall}, {}},
+      {"update's zero-length packet stalls", {Stage::Zlp, 101, 1, Fault::Stall}, afterStalledPacket},
       {"update's status wrapper is missing", {Stage::Csw, 101, 1, Fault::Missing}, {}},
       {"update's status wrapper times out", {Stage::Csw, 101, 1, Fault::Timeout}, {strayRead}},
   };

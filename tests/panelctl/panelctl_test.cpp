@@ -18,6 +18,7 @@
 #include "panelview/frame_view.h"
 #include "platform/posix/png_decoder.h"
 #include "support/png_writer.h"
+#include "support/usb_library_answers.h"
 
 using ::testing::HasSubstr;
 
@@ -189,7 +190,7 @@ TEST_F(PanelctlTest, ProblemsGiveOneLineAndAFailingStatus) {
       {"threshold over 255", "show " + small + " --thresholds 1,2,3,4,5,256", "", 2, "bad thresholds"},
       {"unknown command", "flash " + small, "", 2, "unknown command 'flash'"},
       {"no panel", "status", "PANELSIM_DEVICES=0", 1, "no panel found"},
-      {"failed transfer", "show " + small, "PANELSIM_FAIL=data@2:fail", 1, "failed (0x2000)"},
+      {"failed transfer", "show " + small, "PANELSIM_FAIL=data@2:stall", 1, "failed (0x2000)"},
       {"mistyped fault", "status", "PANELSIM_FAIL=data@2:explode", 2, "PANELSIM_FAIL=data@2:explode is not"},
       {"mistyped timing", "status", "PANELSIM_TIMING=fast", 2, "PANELSIM_TIMING=fast is not real or instant"},
       {"node the user may not read", "status", "PANELSIM_ACCESS=none", 1, "no panel found"},
@@ -256,7 +257,8 @@ TEST_F(PanelctlTest, ShowGoesOnAfterAPictureFails) {
 
   const Outcome run = panelctl("show " + path("a.png") + " " + path("b.png") + " " +
                                    path("none.png") + " " + path("a.png") + " " + path("c.png"),
-                               "PANELSIM_FAIL=data#1@6:fail");
+                               // b's second piece: after a's four, b's first
+                               "PANELSIM_FAIL=data#1@" + std::to_string(5 * transfersOfWrite(60000) + 1) + ":stall");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "panelctl: sending '" + path("b.png") + "' to the panel failed (0x2000)\n" +
                          "panelctl: cannot read '" + path("none.png") + "' as a PNG picture\n");
@@ -282,12 +284,14 @@ TEST_F(PanelctlTest, StatusSaysWhatFailed) {
       {"query's wrapper fails", "PANELSIM_FAIL=cbw:fail", 1, "", "panelctl: status query failed (0x2000)\n"},
       // The link cannot tell a failed reply from a late one and reads the
       // status wrapper the aborted query no longer owes.
-      {"reply fails", "PANELSIM_FAIL=reply:fail", 1, "", "panelctl: status query failed (0x2001)\n",
+      {"reply stalls", "PANELSIM_FAIL=reply:stall", 1, "", "panelctl: status query failed (0x2001)\n",
        "\"violation\":\"read with no command in flight\""},
       {"reply's status wrapper is missing", "PANELSIM_FAIL=csw:missing", 1, "",
        "panelctl: status query failed (0x2001)\n"},
-      {"the refresh it asked for fails", "PANELSIM_STATUS=0x04 PANELSIM_FAIL=zlp#125:fail", 1,
-       "status 0x04: refresh request\n", "panelctl: answering the panel's request failed (0x2000)\n"},
+      {"the refresh it asked for fails", "PANELSIM_STATUS=0x04 PANELSIM_FAIL=zlp#125:stall", 1,
+       "status 0x04: refresh request\n",
+       std::string("panelctl: answering the panel's request failed ") + (kStalledPacketSeen ? "(0x2000)\n" : "(0x2001)\n"),
+       kStalledPacketSeen ? nullptr : "\"violation\":\"read with no command in flight\""},
       {"nothing asked", "", 0, "status 0x00: no request\n", ""},
   };
   for (const Case& c : cases) {

@@ -63,7 +63,8 @@ TEST_F(PanelTimingTest, ExchangesTakeWhatARealPanelTakes) {
     SCOPED_TRACE(c.name);
     const nanoseconds start = panelsim::busTime();
     c.exchanges();
-    EXPECT_EQ(panelsim::busTime() - start, c.takes);
+    // The library's requests of a piece each take whole nanoseconds.
+    EXPECT_NEAR((panelsim::busTime() - start).count(), c.takes.count(), 100);
     query();  // after the waveform: the next case starts on an idle panel
   }
 }

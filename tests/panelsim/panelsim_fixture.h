@@ -11,8 +11,10 @@
 
 #include "device/panel_protocol.h"
 #include "panelsim.h"
+#include "support/usb_library_answers.h"
 
 using Bytes = std::vector<std::uint8_t>;
+
 
 class PanelsimTest : public ::testing::Test {
  protected:

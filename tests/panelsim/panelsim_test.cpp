@@ -65,10 +65,12 @@ TEST_F(PanelsimTest, MalformedCommandsStallAndChangeNothing) {
     SCOPED_TRACE(c.name);
     const std::size_t before = panelsim::transcript(0).size();
     if (c.dataBytes == 0) {
-      EXPECT_EQ(write(c.cbw), -EPIPE);
+      EXPECT_EQ(write(c.cbw), kStalled);
     } else {
       ASSERT_EQ(write(c.cbw), 31);
-      EXPECT_EQ(write(Bytes(c.dataBytes, 0xFF)), -EPIPE);
+      // The transfer that runs over stalls; those before it came whole.
+      const int whole = (c.dataBytes - 1) / kLargestTransfer * kLargestTransfer;
+      EXPECT_EQ(write(Bytes(c.dataBytes, 0xFF)), whole > 0 ? whole : kStalled);
     }
     const auto t = panelsim::transcript(0);
     ASSERT_EQ(t.size(), before + 1);
@@ -124,22 +126,22 @@ TEST_F(PanelsimTest, ASecondCommandBeforeTheFirstEndedStalls) {
   const Bytes zlp;
   const Case cases[] = {
       {"status wrapper of an update before its zero-length packet",
-       {{update(101), 0, 31}, {{}, 13, -EPIPE}},
+       {{update(101), 0, 31}, {{}, 13, kStalled}},
        "status wrapper read before the zero-length packet", 0},
       {"wrapper while the status wrapper is unread",
-       {{update(101), 0, 31}, {zlp, 0, 0}, {update(132), 0, -EPIPE}},
+       {{update(101), 0, 31}, {zlp, 0, 0}, {update(132), 0, kStalled}},
        "wrapper while the previous status wrapper is unread", 1},
       {"wrapper while the status reply is unread",
-       {{statusQuery(), 0, 31}, {update(132), 0, -EPIPE}},
+       {{statusQuery(), 0, 31}, {update(132), 0, kStalled}},
        "wrapper while the previous status reply is unread", 0},
       {"wrapper before the zero-length packet",
-       {{update(101), 0, 31}, {update(132), 0, -EPIPE}},
+       {{update(101), 0, 31}, {update(132), 0, kStalled}},
        "wrapper before the zero-length packet of the previous update", 0},
       {"zero-length packet in an upload's data phase",
        {{wrapper(0xE8, 1, panel::normalAddr, 120000), 0, 31}, {Bytes(60000, 0xFF), 0, 60000},
-        {zlp, 0, -EPIPE}},
+        {zlp, 0, kStalled}},
        "zero-length packet in the data phase", 0},
-      {"zero-length packet outside a command", {{zlp, 0, -EPIPE}},
+      {"zero-length packet outside a command", {{zlp, 0, kStalled}},
        "zero-length packet outside a command", 0},
   };
   for (const Case& c : cases) {
@@ -277,27 +279,31 @@ TEST_F(PanelsimTest, ANodeOnlyReadableOpensButRefusesEveryRequest) {
 TEST_F(PanelsimTest, ShortWriteBeyondTheAnnouncedLengthRecordsOnlyWhatWasAnnounced) {
   panelsim::addFault({panelsim::Stage::Data, -1, 0, panelsim::Fault::Short});
   ASSERT_EQ(write(wrapper(0xE8, 1, panel::normalAddr, 60000)), 31);
-  EXPECT_EQ(write(Bytes(180000, 0xFF)), 60000);
+  // The first transfer comes half through, and no further than announced.
+  const int moved = std::min(60000, std::min(180000, kLargestTransfer) / 2);
+  EXPECT_EQ(write(Bytes(180000, 0xFF)), moved);
   const auto t = panelsim::transcript(0);
   ASSERT_EQ(t.size(), 1u);
-  EXPECT_EQ(t[0].data, 60000u);
+  EXPECT_EQ(t[0].data, std::uint32_t(moved));
   EXPECT_FALSE(t[0].ok);
   const Bytes live = panelsim::slotMemory(0, panel::normalAddr);
   EXPECT_EQ(std::count(live.begin(), live.end(), 0), std::ptrdiff_t(live.size()));
 }
 
 TEST_F(PanelsimTest, AWrapperLostOnTheWayIsMarkedNotReceived) {
-  panelsim::addFault({panelsim::Stage::Cbw, 101, 1, panelsim::Fault::Fail});
-  EXPECT_EQ(write(update(101)), -EIO);
+  panelsim::addFault({panelsim::Stage::Cbw, 101, 0, panelsim::Fault::Fail});
+  EXPECT_EQ(write(update(101)), kFailed);
   EXPECT_EQ(write(update(132)), 31);
   EXPECT_EQ(write(Bytes{}), 0);
   EXPECT_EQ(readStatusWrapper(), 13);
   const auto t = panelsim::transcript(0);
-  ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0].code, 101);
-  EXPECT_FALSE(t[0].received);
-  EXPECT_FALSE(t[0].ok);
-  EXPECT_TRUE(t[1].received && t[1].ok);
+  ASSERT_EQ(t.size(), kFailedAttempts + 1u);
+  for (int i = 0; i < kFailedAttempts; ++i) {
+    EXPECT_EQ(t[i].code, 101);
+    EXPECT_FALSE(t[i].received);
+    EXPECT_FALSE(t[i].ok);
+  }
+  EXPECT_TRUE(t.back().received && t.back().ok);
   EXPECT_EQ(panelsim::shownCount(0), 0);
 }
 
@@ -306,7 +312,7 @@ TEST_F(PanelsimTest, AWrapperLostOnTheWayIsMarkedNotReceived) {
 TEST_F(PanelsimTest, AStalledTransferAbortsItsCommand) {
   panelsim::addFault({panelsim::Stage::Zlp, 101, 1, panelsim::Fault::Stall});
   ASSERT_EQ(write(update(101)), 31);
-  EXPECT_EQ(write(Bytes{}), -EPIPE);
+  EXPECT_EQ(write(Bytes{}), kStalled);
   ASSERT_EQ(write(update(101)), 31);
   ASSERT_EQ(write(Bytes{}), 0);
   EXPECT_EQ(readStatusWrapper(), 13);
@@ -359,15 +365,16 @@ TEST_F(PanelsimTest, WritesTranscriptAndPictureToItsDirectory) {
   std::filesystem::create_directories(dir);
   panelsim::setOutputDirectory(dir);
   showFrame1bpp(Bytes(240000, 0xFF));
-  panelsim::addFault({panelsim::Stage::Cbw, 132, 1, panelsim::Fault::Fail});
-  ASSERT_EQ(write(update(132)), -EIO);
-  ASSERT_EQ(write(update(109)), -EPIPE);
+  panelsim::addFault({panelsim::Stage::Cbw, 132, 1, panelsim::Fault::Stall});
+  ASSERT_EQ(write(update(132)), kStalled);
+  ASSERT_EQ(write(update(109)), kStalled);
   EXPECT_THAT(panelsim::takeViolations(), ::testing::ElementsAre("code 109 at 0x500000: image update at 0x500000"));
   std::ifstream in(dir + "/transcript.jsonl");
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], R"({"opcode":232,"code":1,"address":5242880,"length":60000,"data":60000,"ok":true})");
+  EXPECT_EQ(lines[0], R"({"opcode":232,"code":1,"address":5242880,"length":60000,"data":60000,"ok":true,"writes":)" +
+                          std::to_string(transfersOfWrite(60000)) + "}");
   EXPECT_EQ(lines[4], R"({"opcode":232,"code":101,"address":5242880,"length":0,"data":0,"ok":true})");
   EXPECT_EQ(lines[5], R"({"opcode":232,"code":132,"address":5242880,"length":0,"data":0,"ok":false,"received":false})");
   EXPECT_EQ(lines[6], R"({"opcode":232,"code":109,"address":5242880,"length":0,"data":0,"ok":false,"violation":"image update at 0x500000"})");

@@ -2,6 +2,7 @@
 
 #include <usb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,10 +27,56 @@ panelsim::FaultCheck faultsOf(panelsim::Emulator& e) {
   return [&e](panelsim::Stage stage, int code) { return e.checkFault(stage, code); };
 }
 
-// One bulk transfer to `ep`, which must be `endpoint`, made by `move` under
-// the lock; then its caller waits, without the lock, until it would have ended.
+#ifdef _WIN32
+// libusb-win32 hands a transfer to its driver whole and reports a failed one
+// as a negative error.
 template <typename Move>
-int bulkTransfer(usb_dev_handle* h, int ep, int endpoint, Move move) {
+int carry(Move& move, panelsim::PanelDevice& d, const panelsim::FaultCheck& faults, int size) {
+  return move(d, faults, 0, size);
+}
+#else
+// Debian's libusb-0.1 over usbfs cuts a transfer into requests of at most
+// this many bytes, each a transfer of its own for the device, and stops at
+// the first that moves less than it asked.
+constexpr int kRequestLimit = 16384;
+// The kernel's xHCI driver tries a transfer that ends in a transaction error
+// again, four times more, before it reports the error.
+constexpr int kTransactionAttempts = 5;
+
+template <typename Move>
+int request(Move& move, panelsim::PanelDevice& d, const panelsim::FaultCheck& faults, int offset,
+            int size) {
+  int result = 0;
+  for (int attempt = 0; attempt < kTransactionAttempts; ++attempt) {
+    result = move(d, faults, offset, size);
+    if (result != -EIO) break;
+  }
+  return result;
+}
+
+// A request that ended in a stall or an error still counts as done for the
+// library: it returns the bytes moved so far. Only a time-out, or a request
+// the kernel refuses (a device gone), comes back negative.
+template <typename Move>
+int carry(Move& move, panelsim::PanelDevice& d, const panelsim::FaultCheck& faults, int size) {
+  int done = 0;
+  do {
+    const int asked = std::min(size - done, kRequestLimit);
+    const int result = request(move, d, faults, done, asked);
+    if (result == -EPIPE || result == -EIO || result == -EOVERFLOW) return done;
+    if (result < 0) return result;
+    done += result;
+    if (result < asked) return done;
+  } while (done < size);
+  return done;
+}
+#endif
+
+// One bulk transfer to `ep`, which must be `endpoint`, made by `move` under
+// the lock, as the platform's libusb carries it; then its caller waits,
+// without the lock, until it would have ended.
+template <typename Move>
+int bulkTransfer(usb_dev_handle* h, int ep, int endpoint, int size, Move move) {
   int result = 0;
   panelsim::Nanoseconds due{};
   {
@@ -38,7 +85,8 @@ int bulkTransfer(usb_dev_handle* h, int ep, int endpoint, Move move) {
     if (h->readOnly) return refusedReadOnly();
     if (!h->claimed) return d.plugged ? -EBUSY : -ENODEV;
     if (ep != endpoint) return -EINVAL;
-    result = move(d, faultsOf(e.emu));
+    if (size < 0) return -EINVAL;
+    result = carry(move, d, faultsOf(e.emu), size);
     e->publish(d);
     due = e->clock.dueForCaller();
   }
@@ -143,17 +191,17 @@ int usb_release_interface(usb_dev_handle* h, int interface) {
 
 int usb_bulk_write(usb_dev_handle* h, int ep, const char* bytes, int size, int timeout) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes);
-  return bulkTransfer(h, ep, panel::kEndpointOut,
-                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults) {
-                        return d.write(data, size, timeout, faults);
+  return bulkTransfer(h, ep, panel::kEndpointOut, size,
+                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults, int at, int n) {
+                        return d.write(data + at, n, timeout, faults);
                       });
 }
 
 int usb_bulk_read(usb_dev_handle* h, int ep, char* bytes, int size, int timeout) {
   auto* data = reinterpret_cast<std::uint8_t*>(bytes);
-  return bulkTransfer(h, ep, panel::kEndpointIn,
-                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults) {
-                        return d.read(data, size, timeout, faults);
+  return bulkTransfer(h, ep, panel::kEndpointIn, size,
+                      [&](panelsim::PanelDevice& d, const panelsim::FaultCheck& faults, int at, int n) {
+                        return d.read(data + at, n, timeout, faults);
                       });
 }
 

@@ -1,6 +1,7 @@
 #include "transcript.h"
 
 #include <cstdio>
+#include <string>
 
 namespace panelsim {
 namespace {
@@ -23,6 +24,7 @@ std::string jsonLine(const TranscriptLine& line) {
                 "{\"opcode\":%d,\"code\":%d,\"address\":%u,\"length\":%u,\"data\":%u,\"ok\":%s",
                 c.opcode, c.code, c.address, c.length, c.data, c.ok ? "true" : "false");
   std::string text = fields;
+  if (c.dataWrites > 0) text += ",\"writes\":" + std::to_string(c.dataWrites);
   if (!c.received) text += ",\"received\":false";
   if (!c.violation.empty()) text += ",\"violation\":\"" + c.violation + "\"";
   return text + "}\n";
