@@ -1,0 +1,63 @@
+// Commands that another process of the user sends the main window: what the
+// tray menu and the clear-ghost hotkey do, answered with what came of it.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/remote_commands.h"
+#include "app/veldspan_dlg.h"
+#include "common/session_state.h"
+#include "displaycfg/display_mode_control.h"
+
+bool CVeldspanDlg::OnRemoteCommand(RemoteCommand& command) {
+  const std::string_view text = command.text;
+  const std::string_view modePrefix = kCommandMode;
+  if (text == kCommandClearGhost) {
+    command.answer(remoteClearGhost());
+  } else if (text.starts_with(modePrefix) && text.size() > modePrefix.size() && text[modePrefix.size()] == ' ') {
+    command.answer(remoteMode(text.substr(modePrefix.size() + 1)));
+  } else if (text == kCommandSettings) {
+    OnMenuSettings();
+    command.answer("");
+  } else if (text == kCommandMirrorResolutions) {
+    // The dialog waits for the user; the sender need not.
+    command.answer("");
+    OnMenuMirrorConfig();
+  } else if (text == kCommandQuit) {
+    OnMenuExit();
+    command.answer("");
+  } else {
+    command.answer("unknown command \"" + std::string(text) + "\"");
+  }
+  return true;
+}
+
+// As Alt+C does, with the same setting.
+std::string CVeldspanDlg::remoteClearGhost() {
+  const SessionState& s = session();
+  if (!(s.clearType & clearBlurByHotKey)) return "clearing by the hotkey (自主飞刷) is off in the settings";
+  if (!s.ov_usb_client) return "the panel is not plugged in";
+  OnHotKey(HOTKEY_CLEAR_BLUR);
+  return "";
+}
+
+// As the tray menu does: only a mode the menu offers now.
+std::string CVeldspanDlg::remoteMode(std::string_view name) {
+  const RemoteMode* mode = FindRemoteMode(name);
+  if (!mode) return "unknown mode " + std::string(name) + " (the modes: " + RemoteModeNames() + ")";
+  const PopupMenu menu = trayMenu();
+  const bool offered =
+      std::any_of(menu.begin(), menu.end(), [&](const MenuItem& item) { return item.command == mode->menuCommand; });
+  if (!offered) {
+    if (mode->capMode == kCapPrimary && OV_CheckMainScreenRes(mode->width, mode->height) != kOk) {
+      return std::string(mode->name) + " is not offered: the primary display has no " +
+             std::to_string(mode->width) + "x" + std::to_string(mode->height) + " mode";
+    }
+    return std::string(mode->name) + " is not offered in the present mode";
+  }
+  OnCommand(mode->menuCommand);
+  if (modeResult_ == kOk) return "";
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%.04x", modeResult_);
+  return "the switch to " + std::string(mode->name) + " failed (" + code + "; Veldspan.log says why)";
+}
