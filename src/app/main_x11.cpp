@@ -1,6 +1,7 @@
 // kelvaro: the host program on a Linux X11 desktop. The application object
 // runs the main window; when it returns, the program ends. Of the options,
-// --install-udev-rule is run as root once to give the user the panel.
+// --install-udev-rule is run as root once to give the user the panel; the
+// command options (--clear-ghost, --mode ...) go to the copy that runs.
 //
 // Before the window: one copy per user and display (a second start shows the
 // first one's window instead); the display layout that a killed run left is
@@ -18,12 +19,14 @@
 #include <memory>
 #include <string>
 
+#include "app/remote_commands.h"
 #include "app/veldspan_app.h"
 #include "install/install_marker.h"
 #include "install/installation.h"
 #include "log/log.h"
 #include "platform/posix/kernel_system_info.h"
 #include "platform/posix/real_clock.h"
+#include "platform/x11/command_client.h"
 #include "platform/x11/display_key.h"
 #include "platform/x11/exit_signals.h"
 #include "platform/x11/layout_record.h"
@@ -49,6 +52,7 @@ constexpr int kLogAttempts = 100;
 // printf format: %s is the rule's path.
 constexpr const char* kUsage =
     "usage: kelvaro [--install-udev-rule | --version | --help]\n"
+    "       kelvaro --clear-ghost | --mode MODE | --settings | --mirror-resolutions | --quit\n"
     "\n"
     "Shows the X11 desktop on the Kelvaro e-ink panel. It lives in the tray;\n"
     "the tray icon's menu chooses the mode and ends the program.\n"
@@ -58,6 +62,17 @@ constexpr const char* kUsage =
     "                       unless the installed package provides the rule)\n"
     "  --version            print the version and exit\n"
     "  --help               print this help and exit\n"
+    "\n"
+    "Commands to the copy that runs (for key bindings of the desktop); each\n"
+    "waits for its answer and exits with 0 when it was done, else says why\n"
+    "and exits with 1:\n"
+    "  --clear-ghost        refresh the panel fully, as Alt+C does\n"
+    "  --mode MODE          switch to MODE: mirror-800x600, mirror-1600x1200,\n"
+    "                       extend-800x600, extend-600x800, extend-1600x1200\n"
+    "                       or extend-1200x1600\n"
+    "  --settings           open the settings\n"
+    "  --mirror-resolutions open the mirror resolution settings\n"
+    "  --quit               end the program, as its menu does\n"
     "\n"
     "Installed, it reads Start.png and Close.png from its data folder and keeps\n"
     "its settings, log and installation marker in $XDG_STATE_HOME/kelvaro\n"
@@ -125,6 +140,15 @@ int main(int argc, char** argv) {
     std::printf(kUsage, kUdevRulePath);
     return 0;
   }
+  std::string command;
+  std::string optionError;
+  if (RemoteCommandFromOptions(argc, argv, command, optionError)) {
+    if (command.empty()) {
+      std::fprintf(stderr, "kelvaro: %s (see kelvaro --help)\n", optionError.c_str());
+      return 2;
+    }
+    return SendCommandToRunningCopy(command);
+  }
   if (argc > 1) {
     std::fprintf(stderr, "kelvaro: unknown option %s (see kelvaro --help)\n", argv[1]);
     return 2;
@@ -168,7 +192,10 @@ int main(int argc, char** argv) {
     windows.endSession();
   });
   if (!platform.ok()) return cannotStart(platform.error(), platform.ports().ui);
-  if (instance) windows.onRequest(*instance, [&] { windows.presentWindows(); });
+  if (instance) {
+    windows.onRequest(*instance, [&] { windows.presentWindows(); });
+    instance->watchCommands([&](RemoteCommand& command) { windows.deliverCommand(command); });
+  }
   if (!restored.empty()) logWhenOpen(restored, kLogAttempts);
 
   SetInstallRoutine(OV_checkPanelAccess);

@@ -32,12 +32,14 @@ bool CVeldspanDlg::OnRemoteCommand(RemoteCommand& command) {
   return true;
 }
 
-// As Alt+C does, with the same setting.
+// As Alt+C does, with the same setting; the key pressed for it is input,
+// which wakes an idle panel.
 std::string CVeldspanDlg::remoteClearGhost() {
   const SessionState& s = session();
   if (!(s.clearType & clearBlurByHotKey)) return "clearing by the hotkey (自主飞刷) is off in the settings";
   if (!s.ov_usb_client) return "the panel is not plugged in";
   OnHotKey(HOTKEY_CLEAR_BLUR);
+  SEND_START = 1;
   return "";
 }
 

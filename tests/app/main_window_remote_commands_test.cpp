@@ -105,8 +105,10 @@ TEST_F(RemoteCommandTest, ClearGhostIsAltCWithItsSetting) {
   panelsim::plug();
   startUp();
   session().clearBlurRequest = 0;
+  dlg.SEND_START = 0;
   EXPECT_EQ(send("clear-ghost"), "");
   EXPECT_EQ(session().clearBlurRequest.exchange(0), 1);
+  EXPECT_EQ(dlg.SEND_START, 1) << "the key pressed for it wakes an idle panel";
 
   session().clearType = clearBlurByTime | clearBlurByChange;
   EXPECT_EQ(send("clear-ghost"), "clearing by the hotkey (自主飞刷) is off in the settings");

@@ -27,12 +27,12 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-Outcome kelvaro(const std::string& args) {
+Outcome kelvaro(const std::string& args, const std::string& environment = "") {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string tag = "kelvaro-options-" + std::to_string(::getpid());
   const std::filesystem::path out = dir / (tag + ".out");
   const std::filesystem::path err = dir / (tag + ".err");
-  const std::string command = "env -u DISPLAY " KELVARO_BINARY " " + args + " >" + out.string() +
+  const std::string command = "env -u DISPLAY " + environment + " " KELVARO_BINARY " " + args + " >" + out.string() +
                               " 2>" + err.string();
   const int status = std::system(command.c_str());
   Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
@@ -50,7 +50,28 @@ TEST(KelvaroCommandLineTest, VersionAndHelpAnswerWithoutADisplay) {
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: kelvaro [--install-udev-rule | --version | --help]"));
   EXPECT_THAT(help.out, HasSubstr(kUdevRulePath));
+  EXPECT_THAT(help.out, HasSubstr("kelvaro --clear-ghost | --mode MODE | --settings | --mirror-resolutions | --quit"));
   EXPECT_EQ(help.err, "");
+}
+
+// Sent to the copy that runs, which is not there.
+TEST(KelvaroCommandLineTest, ACommandWithoutARunningCopyIsOneLineAndStatus1) {
+  const std::filesystem::path runtime =
+      std::filesystem::temp_directory_path() / ("kelvaro-options-runtime-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const Outcome run = kelvaro("--clear-ghost", "XDG_RUNTIME_DIR=" + runtime.string());
+  std::filesystem::remove_all(runtime);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kelvaro: no copy runs on this display\n");
+}
+
+TEST(KelvaroCommandLineTest, AMistypedCommandIsOneLineAndStatus2) {
+  const Outcome run = kelvaro("--mode extend-1024x768");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr("kelvaro: unknown mode extend-1024x768 (the modes: mirror-800x600,"));
 }
 
 TEST(KelvaroCommandLineTest, AnUnknownOptionIsOneLineAndStatus2) {
