@@ -1,13 +1,15 @@
-// kelvaro: the host program on a Linux X11 desktop. The application object
-// runs the main window; when it returns, the program ends. Of the options,
-// --install-udev-rule is run as root once to give the user the panel; the
-// command options (--clear-ghost, --mode ...) go to the copy that runs.
+// kelvaro: the host program on a Linux desktop, over the Wayland backend in a
+// Wayland session and the X11 one elsewhere (--x11 forces it, on XWayland).
+// The application object runs the main window; when it returns, the program
+// ends. Of the options, --install-udev-rule is run as root once to give the
+// user the panel; the command options (--clear-ghost, --mode ...) go to the
+// copy that runs.
 //
 // Before the window: one copy per user and display (a second start shows the
-// first one's window instead); the display layout that a killed run left is
-// brought back; SIGTERM, SIGINT and SIGHUP run the exit as the session's end
-// does. A start that cannot go on says why on stderr, in the log and, where
-// there is a display, in a box.
+// first one's window instead); on X11 the display layout that a killed run
+// left is brought back; SIGTERM, SIGINT and SIGHUP run the exit as the
+// session's end does. A start that cannot go on says why on stderr, in the
+// log and, where there is a display, in a box.
 
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/remote_commands.h"
 #include "app/veldspan_app.h"
@@ -26,6 +29,9 @@
 #include "log/log.h"
 #include "platform/posix/kernel_system_info.h"
 #include "platform/posix/real_clock.h"
+#include "platform/wayland/backend_choice.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_platform.h"
 #include "platform/x11/command_client.h"
 #include "platform/x11/display_key.h"
 #include "platform/x11/exit_signals.h"
@@ -41,6 +47,9 @@ namespace {
 
 constexpr const char* kName = "kelvaro";
 constexpr const char* kInstallUdevRule = "--install-udev-rule";
+constexpr const char* kForceX11 = "--x11";
+constexpr const char* kXwaylandWarning =
+    "--x11 in a Wayland session: on XWayland only the windows of X11 programs will be seen";
 // How long a second start waits for the running copy to answer, and then,
 // when it does not (it is ending), for its lock.
 constexpr int kAnswerMs = 5000;
@@ -51,12 +60,14 @@ constexpr int kLogAttempts = 100;
 
 // printf format: %s is the rule's path.
 constexpr const char* kUsage =
-    "usage: kelvaro [--install-udev-rule | --version | --help]\n"
+    "usage: kelvaro [--x11 | --install-udev-rule | --version | --help]\n"
     "       kelvaro --clear-ghost | --mode MODE | --settings | --mirror-resolutions | --quit\n"
     "\n"
-    "Shows the X11 desktop on the Kelvaro e-ink panel. It lives in the tray;\n"
-    "the tray icon's menu chooses the mode and ends the program.\n"
+    "Shows the desktop (Wayland or X11) on the Kelvaro e-ink panel. It lives in\n"
+    "the tray; the tray icon's menu chooses the mode and ends the program.\n"
     "\n"
+    "  --x11                use the X11 backend in a Wayland session (XWayland:\n"
+    "                       only X11 programs' windows are seen)\n"
     "  --install-udev-rule  as root, once: let the user at the seat open the\n"
     "                       panel (writes %s,\n"
     "                       unless the installed package provides the rule)\n"
@@ -108,9 +119,12 @@ int cannotStartWithoutDisplay(const std::string& reason) {
   return status;
 }
 
-void logWhenOpen(const std::string& line, int attemptsLeft) {
-  if (LogInfo("%s:%s.\n", kName, line.c_str()) == kOk || attemptsLeft == 0) return;
-  QTimer::singleShot(kLogRetryMs, [line, attemptsLeft] { logWhenOpen(line, attemptsLeft - 1); });
+void logWhenOpen(const std::string& line, int attemptsLeft, bool warning = false) {
+  const ResultCode r = warning ? LogWarning("%s:%s.\n", kName, line.c_str())
+                               : LogInfo("%s:%s.\n", kName, line.c_str());
+  if (r == kOk || attemptsLeft == 0) return;
+  QTimer::singleShot(kLogRetryMs,
+                     [line, attemptsLeft, warning] { logWhenOpen(line, attemptsLeft - 1, warning); });
 }
 
 enum class Copy { Only, OtherShown, OtherStuck };
@@ -126,6 +140,81 @@ Copy oneCopy(SingleInstance& instance) {
   if (instance.askFirstToShow(kAnswerMs)) return Copy::OtherShown;
   // The other copy is ending: this one takes over once it has.
   return instance.waitToBecomeFirst(kEndingCopyMs) ? Copy::Only : Copy::OtherStuck;
+}
+
+// One copy per user and display. False when this start must end with
+// `status`; `instance` stays null where other copies cannot be looked for.
+bool takeDisplay(const std::string& key, std::unique_ptr<SingleInstance>& instance, int& status) {
+  std::string runtimeError;
+  const std::string runtime = userRuntimeDirectory(runtimeError);
+  if (runtime.empty()) {
+    std::fprintf(stderr, "kelvaro: %s; other copies are not looked for\n", runtimeError.c_str());
+    return true;
+  }
+  instance = std::make_unique<SingleInstance>(runtime, key);
+  switch (oneCopy(*instance)) {
+    case Copy::Only:
+      return true;
+    case Copy::OtherShown:
+      status = 0;
+      return false;
+    case Copy::OtherStuck:
+      std::fprintf(stderr, "kelvaro: another copy runs on this display and does not answer\n");
+      status = 1;
+      return false;
+  }
+  return true;
+}
+
+// The program over a platform that is up: the main window until the exit.
+template <typename DesktopPlatform>
+int runProgram(DesktopPlatform& platform, ExitSignals& exitSignals, SingleInstance* instance) {
+  QtWindowSystem& windows = platform.windowSystem();
+  // Also while a box says why the start cannot go on.
+  windows.onRequest(exitSignals, [&] {
+    LogInfo("%s:%s, the program ends.\n", kName, strsignal(exitSignals.lastSignal()));
+    windows.endSession();
+  });
+  if (!platform.ok()) return cannotStart(platform.error(), platform.ports().ui);
+  if (instance) {
+    windows.onRequest(*instance, [&] { windows.presentWindows(); });
+    instance->watchCommands([&](RemoteCommand& command) { windows.deliverCommand(command); });
+  }
+  SetInstallRoutine(OV_checkPanelAccess);
+  if (InstallMarkerPresent()) WarnWhenPanelAccessRefused();
+  CVeldspanApp app;
+  app.InitInstance();
+  return 0;
+}
+
+int runOnWayland(int argc, char** argv) {
+  // Qt ends the process without a word it can be asked for when no
+  // compositor answers.
+  {
+    WaylandConnection probe;
+    if (!probe.ok()) return cannotStartWithoutDisplay(probe.error());
+  }
+  int status = 0;
+  std::unique_ptr<SingleInstance> instance;
+  if (!takeDisplay(waylandDisplayKey(), instance, status)) return status;
+  ExitSignals exitSignals;
+  // The windows belong to the session whose screen is captured.
+  setenv("QT_QPA_PLATFORM", "wayland", 1);
+  QApplication qt(argc, argv);
+  WaylandPlatform platform;
+  logWhenOpen(std::string("the screen is captured through ") + captureMethodName(platform.captureMethod()),
+              kLogAttempts);
+  logWhenOpen(platform.inputNote(), kLogAttempts);
+  return runProgram(platform, exitSignals, instance.get());
+}
+
+// Where a copy may run for this session: on Wayland, or forced onto
+// XWayland.
+std::vector<std::string> runningCopyKeys() {
+  std::vector<std::string> keys;
+  if (chooseBackend(false) == Backend::Wayland) keys.push_back(waylandDisplayKey());
+  if (std::getenv("DISPLAY")) keys.push_back(displayKey());
+  return keys;
 }
 
 }  // namespace
@@ -147,34 +236,24 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kelvaro: %s (see kelvaro --help)\n", optionError.c_str());
       return 2;
     }
-    return SendCommandToRunningCopy(command);
+    return SendCommandToRunningCopy(command, runningCopyKeys());
   }
-  if (argc > 1) {
+  const bool forceX11 = argc == 2 && std::strcmp(argv[1], kForceX11) == 0;
+  if (argc > 1 && !forceX11) {
     std::fprintf(stderr, "kelvaro: unknown option %s (see kelvaro --help)\n", argv[1]);
     return 2;
   }
+  if (chooseBackend(forceX11) == Backend::Wayland) return runOnWayland(argc, argv);
+  const bool onXwayland = forceX11 && chooseBackend(false) == Backend::Wayland;
+  if (onXwayland) std::fprintf(stderr, "kelvaro: %s\n", kXwaylandWarning);
+
   // Qt ends the process without a word it can be asked for when no display
   // answers; the backend's own connection says which display failed.
   XcbConnection probe;
   if (!probe.ok()) return cannotStartWithoutDisplay(probe.error());
-
-  std::string runtimeError;
-  const std::string runtime = userRuntimeDirectory(runtimeError);
+  int status = 0;
   std::unique_ptr<SingleInstance> instance;
-  if (runtime.empty()) {
-    std::fprintf(stderr, "kelvaro: %s; other copies are not looked for\n", runtimeError.c_str());
-  } else {
-    instance = std::make_unique<SingleInstance>(runtime, displayKey());
-    switch (oneCopy(*instance)) {
-      case Copy::Only:
-        break;
-      case Copy::OtherShown:
-        return 0;
-      case Copy::OtherStuck:
-        std::fprintf(stderr, "kelvaro: another copy runs on this display and does not answer\n");
-        return 1;
-    }
-  }
+  if (!takeDisplay(displayKey(), instance, status)) return status;
 
   // Before anything takes the layout for the original.
   const std::string restored = RestoreLeftLayout(probe, layoutRecordPath(userStateDirectory()));
@@ -182,25 +261,10 @@ int main(int argc, char** argv) {
   ExitSignals exitSignals;
 
   // The windows belong on the X display whose screen is captured.
-  setenv("QT_QPA_PLATFORM", "xcb", 0);
+  setenv("QT_QPA_PLATFORM", "xcb", onXwayland ? 1 : 0);
   QApplication qt(argc, argv);
   X11Platform platform;
-  QtWindowSystem& windows = platform.windowSystem();
-  // Also while a box says why the start cannot go on.
-  windows.onRequest(exitSignals, [&] {
-    LogInfo("%s:%s, the program ends.\n", kName, strsignal(exitSignals.lastSignal()));
-    windows.endSession();
-  });
-  if (!platform.ok()) return cannotStart(platform.error(), platform.ports().ui);
-  if (instance) {
-    windows.onRequest(*instance, [&] { windows.presentWindows(); });
-    instance->watchCommands([&](RemoteCommand& command) { windows.deliverCommand(command); });
-  }
+  if (onXwayland) logWhenOpen(kXwaylandWarning, kLogAttempts, true);
   if (!restored.empty()) logWhenOpen(restored, kLogAttempts);
-
-  SetInstallRoutine(OV_checkPanelAccess);
-  if (InstallMarkerPresent()) WarnWhenPanelAccessRefused();
-  CVeldspanApp app;
-  app.InitInstance();
-  return 0;
+  return runProgram(platform, exitSignals, instance.get());
 }

@@ -191,7 +191,7 @@ bool SingleInstance::sendCommand(const std::string& command, int timeoutMs, std:
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int why = errno;
     close(fd);
-    error = why == ENOENT || why == ECONNREFUSED ? "no copy runs on this display"
+    error = why == ENOENT || why == ECONNREFUSED ? kNotRunning
                                                  : describe("cannot reach kelvaro at " + socketPath_, why);
     return false;
   }

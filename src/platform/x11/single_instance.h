@@ -19,6 +19,9 @@
 
 class SingleInstance : public RequestSource {
  public:
+  // What sendCommand() says when no copy listens.
+  static constexpr const char* kNotRunning = "no copy runs on this display";
+
   // The lock and the socket of the display `key` in `directory`.
   SingleInstance(std::string directory, std::string key);
   ~SingleInstance() override;

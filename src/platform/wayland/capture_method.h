@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/wayland/wayland_screen.h"
+
+// How a Wayland session's screen is captured: through the desktop portal's
+// screen cast where a portal answers, else through wlroots' screencopy where
+// the compositor offers it.
+enum class CaptureMethod { Portal, Screencopy, None };
+
+CaptureMethod chooseCaptureMethod();
+const char* captureMethodName(CaptureMethod method);
+
+// Sources of frames by `method`; the portal's restore tokens are kept under
+// `stateDirectory`.
+WaylandScreen::SourceMaker frameSources(CaptureMethod method, std::string stateDirectory);

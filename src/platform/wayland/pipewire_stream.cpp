@@ -1,0 +1,191 @@
+#include "platform/wayland/pipewire_stream.h"
+
+#include <linux/dma-buf.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+
+namespace {
+
+// Regions of one damage record; more are merged by the sender.
+constexpr int kDamageRegions = 16;
+constexpr int kMaxSide = 16384;
+constexpr std::uint32_t kBytesPerPixel = 4;
+
+void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
+  if (id == SPA_PARAM_Format && param) static_cast<PipeWireStream*>(data)->formatChanged(param);
+}
+
+void onProcess(void* data) { static_cast<PipeWireStream*>(data)->process(); }
+
+void onStateChanged(void* data, pw_stream_state, pw_stream_state state, const char*) {
+  if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
+    static_cast<PipeWireStream*>(data)->ended();
+  }
+}
+
+pw_stream_events streamEvents() {
+  pw_stream_events e{};
+  e.version = PW_VERSION_STREAM_EVENTS;
+  e.state_changed = onStateChanged;
+  e.param_changed = onParamChanged;
+  e.process = onProcess;
+  return e;
+}
+const pw_stream_events kEvents = streamEvents();
+
+// A dma-buf is read between the two syncs, so that the device's writes are seen.
+class DmabufRead {
+ public:
+  explicit DmabufRead(int fd) : fd_(fd) { sync(DMA_BUF_SYNC_START); }
+  ~DmabufRead() { sync(DMA_BUF_SYNC_END); }
+
+ private:
+  void sync(std::uint64_t when) {
+    dma_buf_sync s{when | DMA_BUF_SYNC_READ};
+    ioctl(fd_, DMA_BUF_IOCTL_SYNC, &s);
+  }
+  int fd_;
+};
+
+}  // namespace
+
+PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames) : frames_(frames) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
+  damage_.reserve(kDamageRegions);
+  listener_ = new spa_hook{};
+  loop_ = pw_thread_loop_new("kelvaro-screencast", nullptr);
+  if (!loop_) {
+    close(fd);
+    return;
+  }
+  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
+  if (!context_ || pw_thread_loop_start(loop_) < 0) {
+    close(fd);
+    return;
+  }
+  pw_thread_loop_lock(loop_);
+  core_ = pw_context_connect_fd(context_, fd, nullptr, 0);
+  if (core_) {
+    stream_ = pw_stream_new(core_, "kelvaro",
+                            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                              PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+  }
+  if (stream_) {
+    pw_stream_add_listener(stream_, listener_, &kEvents, this);
+    std::uint8_t room[1024];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
+    const spa_rectangle size{1600, 1200}, smallest{1, 1}, largest{kMaxSide, kMaxSide};
+    const spa_fraction rate{0, 1}, slowest{0, 1}, fastest{1000, 1};
+    const spa_pod* params[1];
+    params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+        SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+        SPA_FORMAT_VIDEO_format,
+        SPA_POD_CHOICE_ENUM_Id(3, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA),
+        SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest),
+        SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
+    if (pw_stream_connect(stream_, PW_DIRECTION_INPUT, node,
+                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+                          params, 1) < 0) {
+      pw_stream_destroy(stream_);
+      stream_ = nullptr;
+    }
+  }
+  pw_thread_loop_unlock(loop_);
+}
+
+PipeWireStream::~PipeWireStream() {
+  if (loop_) {
+    pw_thread_loop_lock(loop_);
+    if (stream_) pw_stream_destroy(stream_);
+    if (core_) pw_core_disconnect(core_);
+    pw_thread_loop_unlock(loop_);
+    pw_thread_loop_stop(loop_);
+  }
+  if (context_) pw_context_destroy(context_);
+  if (loop_) pw_thread_loop_destroy(loop_);
+  delete listener_;
+}
+
+void PipeWireStream::formatChanged(const spa_pod* format) {
+  spa_video_info_raw info{};
+  if (spa_format_video_raw_parse(format, &info) < 0) return;
+  width_ = static_cast<int>(info.size.width);
+  height_ = static_cast<int>(info.size.height);
+  std::uint8_t room[1024];
+  spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
+  const spa_pod* params[3];
+  params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
+      SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd) | (1 << SPA_DATA_DmaBuf))));
+  params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),
+      SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
+  params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+      &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoDamage),
+      SPA_PARAM_META_size,
+      SPA_POD_CHOICE_RANGE_Int(sizeof(spa_meta_region) * kDamageRegions, sizeof(spa_meta_region),
+                               sizeof(spa_meta_region) * kDamageRegions)));
+  pw_stream_update_params(stream_, params, 3);
+}
+
+void PipeWireStream::process() {
+  pw_buffer* b = pw_stream_dequeue_buffer(stream_);
+  if (!b) return;
+  spa_buffer* buffer = b->buffer;
+  const auto* header =
+      static_cast<const spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
+  spa_data& d = buffer->datas[0];
+  const bool picture = buffer->n_datas > 0 && d.chunk && d.chunk->size > 0 &&
+                       !(d.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) &&
+                       !(header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED));
+  if (picture && width_ > 0) {
+    const std::size_t stride = d.chunk->stride > 0 ? static_cast<std::size_t>(d.chunk->stride)
+                                                   : static_cast<std::size_t>(width_) * kBytesPerPixel;
+    void* mapped = nullptr;
+    const std::size_t mappedSize = d.mapoffset + d.maxsize;
+    const std::uint8_t* base = static_cast<const std::uint8_t*>(d.data);
+    if (!base && d.type == SPA_DATA_DmaBuf) {
+      mapped = mmap(nullptr, mappedSize, PROT_READ, MAP_SHARED, static_cast<int>(d.fd), 0);
+      base = mapped == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(mapped) + d.mapoffset;
+    }
+    const bool fits = d.chunk->offset + stride * static_cast<std::size_t>(height_) <= d.maxsize;
+    if (base && fits) {
+      const spa_meta* meta = spa_buffer_find_meta(buffer, SPA_META_VideoDamage);
+      // Without a damage record, or with more regions than it holds, all of it counts.
+      const std::vector<FrameRegion>* damage = meta && readDamage(*meta) ? &damage_ : nullptr;
+      const std::uint8_t* rows = base + d.chunk->offset;
+      if (d.type == SPA_DATA_DmaBuf) {
+        DmabufRead read(static_cast<int>(d.fd));
+        frames_.put(rows, stride, width_, height_, false, damage);
+      } else {
+        frames_.put(rows, stride, width_, height_, false, damage);
+      }
+    }
+    if (mapped && mapped != MAP_FAILED) munmap(mapped, mappedSize);
+  }
+  pw_stream_queue_buffer(stream_, b);
+}
+
+bool PipeWireStream::readDamage(const spa_meta& meta) {
+  damage_.clear();
+  spa_meta_region* r;
+  spa_meta_for_each(r, &meta) {
+    if (!spa_meta_region_is_valid(r)) return true;
+    if (damage_.size() == damage_.capacity()) return false;
+    damage_.push_back({r->region.position.x, r->region.position.y, static_cast<int>(r->region.size.width),
+                       static_cast<int>(r->region.size.height)});
+  }
+  return true;
+}
+
+void PipeWireStream::ended() { frames_.end(); }

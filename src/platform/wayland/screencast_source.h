@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/wayland/frame_source.h"
+#include "platform/wayland/restore_token.h"
+
+class PipeWireStream;
+
+// One monitor's frames through the desktop portal's screen cast and
+// PipeWire. The portal is asked on a thread of its own (it may wait for the
+// user to choose the monitor); the restore token it gives is kept for the
+// next start, which then needs no choice. The frames end when the portal or
+// the user ends the cast.
+class ScreencastSource : public FrameSource {
+ public:
+  ScreencastSource(const std::string& output, RestoreToken token);
+  ~ScreencastSource() override;
+
+  OutputFrames& frames() override { return frames_; }
+
+ private:
+  void run();
+
+  RestoreToken token_;
+  OutputFrames frames_;
+  int stopFd_ = -1;
+  std::thread thread_;
+};

@@ -1,0 +1,146 @@
+// The Wayland screen port against a real session (scripts/with-sway: sway
+// headless, PipeWire, the desktop portal): through the portal's screen cast
+// and through screencopy, a copy of the output is what grim sees, and what
+// changed between two captures is the rows drawn.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/wayland/capture_method.h"
+#include "platform/wayland/restore_token.h"
+#include "platform/wayland/wayland_outputs.h"
+#include "screen_shot.h"
+#include "support/sim_session.h"
+#include "surface_painter.h"
+
+namespace {
+
+constexpr const char* kOutput = "HEADLESS-1";
+
+struct MethodCase {
+  const char* name;
+  CaptureMethod method;
+};
+void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
+
+class WaylandScreenTest : public testing::TestWithParam<MethodCase> {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no Wayland session (run under scripts/with-sway)";
+    ASSERT_TRUE(painter_.ok());
+    state_ = std::filesystem::temp_directory_path() /
+             ("kelvaro-wayland-" + std::to_string(::getpid()) + "-" + GetParam().name);
+    std::filesystem::remove_all(state_);
+    screen_ = std::make_unique<WaylandScreen>(frameSources(GetParam().method, state_.string()));
+  }
+  void TearDown() override {
+    screen_.reset();
+    std::filesystem::remove_all(state_);
+  }
+
+  // Waits (bounded) until the port has heard of a drawing, and takes it.
+  ScreenChanges changesOnceDrawn(ScreenObject display) {
+    for (int i = 0; i < 500; ++i) {
+      const ScreenChanges c = screen_->takeChanges(display);
+      if (!c.nothingDrawn()) return c;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return screen_->takeChanges(display);
+  }
+
+  // The output's pixels as the port copies them now.
+  std::vector<std::uint32_t> copy(ScreenObject display, int w, int h) {
+    const ScreenObject bitmap = screen_->createBitmap(display, w, h);
+    EXPECT_TRUE(screen_->copyDisplay(display, bitmap));
+    const BitmapPixels p = screen_->pixels(bitmap);
+    std::vector<std::uint32_t> out(p.data, p.data + static_cast<std::size_t>(w) * h);
+    screen_->release(bitmap);
+    return out;
+  }
+
+  static void expectShot(const std::vector<std::uint32_t>& copied, const ScreenShot& shot, const char* step) {
+    ASSERT_EQ(copied.size(), shot.pixels.size()) << step;
+    const auto diff = std::mismatch(copied.begin(), copied.end(), shot.pixels.begin());
+    EXPECT_EQ(diff.first, copied.end()) << step << ": first difference at pixel " << diff.first - copied.begin()
+                                        << " (row " << (diff.first - copied.begin()) / shot.width << ")";
+  }
+
+  SimSession session_;  // the log, where the port writes why a source failed
+  SurfacePainter painter_;
+  std::filesystem::path state_;
+  std::unique_ptr<WaylandScreen> screen_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Methods, WaylandScreenTest,
+                         testing::Values(MethodCase{"Portal", CaptureMethod::Portal},
+                                         MethodCase{"Screencopy", CaptureMethod::Screencopy}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(WaylandScreenTest, CopiesWhatTheScreenShows) {
+  const int w = painter_.width(), h = painter_.height();
+  painter_.fill(0, 0, w / 2, h / 2, 0x204080);
+  painter_.fill(w / 2, h / 2, w / 2, h / 2, 0xF0E0D0);
+  painter_.fill(10, h - 30, 70, 20, 0x00FF00);
+  const ScreenObject display = screen_->openDisplay(kOutput);
+  ASSERT_NE(display, 0u);
+  const ScreenShot shot = grimShot();
+  ASSERT_EQ(shot.width, w);
+  ASSERT_EQ(shot.height, h);
+  // The first frame may have come before the last fill was shown.
+  for (int i = 0; i < 100 && copy(display, w, h) != shot.pixels; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  expectShot(copy(display, w, h), shot, "the output");
+  screen_->release(display);
+  EXPECT_EQ(screen_->liveObjects(), 0u);
+  // The portal's answer is kept, so that the next start needs no choice.
+  if (GetParam().method == CaptureMethod::Portal) EXPECT_NE(RestoreToken(state_.string(), kOutput).read(), "");
+}
+
+TEST_P(WaylandScreenTest, ReportsTheRowsDrawnAndNothingForAStillScreen) {
+  const int w = painter_.width(), h = painter_.height();
+  const ScreenObject display = screen_->openDisplay(kOutput);
+  ASSERT_NE(display, 0u);
+  // The first report says everything: nothing is known before it.
+  EXPECT_NE(screen_->takeChanges(display).everything, ScreenChanges::Everything::No);
+  copy(display, w, h);
+
+  painter_.fill(100, 200, 300, 40, 0xFF0000);
+  ScreenChanges c = changesOnceDrawn(display);
+  EXPECT_EQ(c.everything, ScreenChanges::Everything::No);
+  EXPECT_LE(c.top, 200);
+  EXPECT_GE(c.bottom, 240);
+  EXPECT_GE(c.top, 200 - 1) << "rows above the drawing";
+  EXPECT_LE(c.bottom, 240 + 1) << "rows below the drawing";
+  std::vector<std::uint32_t> copied = copy(display, w, h);
+  EXPECT_EQ(copied[static_cast<std::size_t>(220) * w + 150], 0xFF0000u);
+
+  // Nothing drawn since: nothing to read.
+  EXPECT_TRUE(screen_->takeChanges(display).nothingDrawn());
+  screen_->release(display);
+}
+
+TEST(WaylandOutputsTest, TheOutputIsThePrimaryAtItsSizeAndCannotBeChanged) {
+  if (!std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no Wayland session (run under scripts/with-sway)";
+  SurfacePainter painter;
+  WaylandOutputs outputs;
+  ASSERT_TRUE(outputs.ok()) << outputs.error();
+  DisplayDevice d;
+  ASSERT_TRUE(outputs.enumDevice(0, d));
+  EXPECT_STREQ(d.name, kOutput);
+  EXPECT_TRUE(d.primary);
+  EXPECT_FALSE(outputs.enumDevice(1, d));
+  DisplayMode m;
+  ASSERT_TRUE(outputs.currentMode(kOutput, m));
+  EXPECT_EQ(static_cast<int>(m.pelsWidth), painter.width());
+  EXPECT_EQ(static_cast<int>(m.pelsHeight), painter.height());
+  EXPECT_EQ(m.positionX, 0);
+  EXPECT_EQ(outputs.changeDevice(kOutput, m, 0), kDisplayChangeFailed);
+}
+
+}  // namespace
