@@ -99,7 +99,9 @@ TEST_P(WaylandScreenTest, CopiesWhatTheScreenShows) {
   screen_->release(display);
   EXPECT_EQ(screen_->liveObjects(), 0u);
   // The portal's answer is kept, so that the next start needs no choice.
-  if (GetParam().method == CaptureMethod::Portal) EXPECT_NE(RestoreToken(state_.string(), kOutput).read(), "");
+  if (GetParam().method == CaptureMethod::Portal) {
+    EXPECT_NE(RestoreToken(state_.string(), kOutput).read(), "");
+  }
 }
 
 TEST_P(WaylandScreenTest, ReportsTheRowsDrawnAndNothingForAStillScreen) {
