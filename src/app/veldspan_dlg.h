@@ -75,6 +75,7 @@ class CVeldspanDlg : public DialogWindow {
   void suspend();
   void showTrayMenu();
   PopupMenu trayMenu() const;
+  void runRemoteCommand(RemoteCommand& command);
   // What came of a command sent by another process: empty when it was done.
   std::string remoteClearGhost();
   std::string remoteMode(std::string_view name);
@@ -88,4 +89,8 @@ class CVeldspanDlg : public DialogWindow {
   TimerId clearBlurTimer_ = 0;
   // The result of the last mode command's switch.
   ResultCode modeResult_ = 0;
+  // Start-up has run to its end: commands of other processes are taken.
+  bool started_ = false;
+  // A command of another process is being carried out (its box may wait).
+  bool remoteBusy_ = false;
 };

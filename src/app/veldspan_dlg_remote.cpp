@@ -9,7 +9,22 @@
 #include "common/session_state.h"
 #include "displaycfg/display_mode_control.h"
 
+// One at a time, and only once start-up is through: a command that came
+// while a box of start-up or of an earlier command waits would run inside it.
 bool CVeldspanDlg::OnRemoteCommand(RemoteCommand& command) {
+  if (!started_) {
+    command.answer("kelvaro is still starting");
+  } else if (remoteBusy_) {
+    command.answer("kelvaro is busy with an earlier command (one of its boxes may be waiting for you)");
+  } else {
+    remoteBusy_ = true;
+    runRemoteCommand(command);
+    remoteBusy_ = false;
+  }
+  return true;
+}
+
+void CVeldspanDlg::runRemoteCommand(RemoteCommand& command) {
   const std::string_view text = command.text;
   const std::string_view modePrefix = kCommandMode;
   if (text == kCommandClearGhost) {
@@ -29,7 +44,6 @@ bool CVeldspanDlg::OnRemoteCommand(RemoteCommand& command) {
   } else {
     command.answer("unknown command \"" + std::string(text) + "\"");
   }
-  return true;
 }
 
 // As Alt+C does, with the same setting; the key pressed for it is input,

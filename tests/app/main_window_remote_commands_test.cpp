@@ -156,6 +156,32 @@ TEST_F(RemoteCommandTest, QuitIsAnsweredOnceTheExitHasRun) {
   EXPECT_FALSE(sim.windows.isOpen(dlg.window()));
 }
 
+// A box waits for the user inside start-up and inside a command: commands
+// that come meanwhile would run inside it.
+TEST_F(RemoteCommandTest, NoCommandRunsInsideStartUpOrInsideAnother) {
+  panelsim::plug();
+  saveParameters(kSavedMirror800);
+  sim.displays.refuseChanges(SimDisplays::kPrimaryName, kDisplayChangeFailed);
+  std::vector<std::string> inside;
+  sim.ui.whileOpen = [&](const SimUserInterface::Box&) {
+    std::vector<std::string> answers;
+    RemoteCommand quit{"quit", [&](const std::string& error) { answers.push_back(error); }};
+    EXPECT_EQ(sim.windows.sendMessage(dlg.window(), kMsgRemoteCommand, 0, reinterpret_cast<LParam>(&quit)), 1);
+    inside.insert(inside.end(), answers.begin(), answers.end());
+  };
+  startUp();
+  EXPECT_EQ(inside, std::vector<std::string>{"kelvaro is still starting"});
+  EXPECT_FALSE(logged("Application exit now!"));
+
+  inside.clear();
+  EXPECT_EQ(send("mode mirror-1600x1200"), "the switch to mirror-1600x1200 failed (0x3002; Veldspan.log says why)");
+  EXPECT_EQ(inside, std::vector<std::string>{
+                        "kelvaro is busy with an earlier command (one of its boxes may be waiting for you)"});
+  EXPECT_FALSE(logged("Application exit now!"));
+  sim.ui.whileOpen = nullptr;
+  EXPECT_EQ(send("quit"), "") << "taken again once the command is through";
+}
+
 struct OptionsCase {
   std::vector<const char*> argv;
   bool named;
