@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/x11/display_layout.h"
+
 namespace {
 
 // Shared-memory screen casts and screencopy give 32-bit pixels.
@@ -72,7 +74,12 @@ DisplayChangeResult WaylandOutputs::changeDevice(std::string_view, const Display
   return kDisplayChangeFailed;
 }
 
-DisplayChangeResult WaylandOutputs::changePrimary(const DisplayMode&) { return kDisplayChangeFailed; }
+// A mode of the panel's size the program fits the screen into itself
+// (stretched or centred), as on X11 where the primary cannot take it.
+DisplayChangeResult WaylandOutputs::changePrimary(const DisplayMode& mode) {
+  const LayoutSize size{static_cast<int>(mode.pelsWidth), static_cast<int>(mode.pelsHeight)};
+  return isPanelSize(size) ? kDisplayChangeSizeUnreachable : kDisplayChangeFailed;
+}
 
 DisplayChangeResult WaylandOutputs::applyStored() { return kDisplayChangeSuccessful; }
 

@@ -9,8 +9,9 @@
 // Display devices of a Wayland session: the compositor's outputs by their
 // names, each with its current mode and its place in the layout. Wayland has
 // no primary output: the first one the compositor announces stands for it.
-// Its modes cannot be changed from here: every change is refused. Safe to
-// call from several threads.
+// Its modes cannot be changed from here: a change to one of the panel's sizes
+// is answered as one the program must fit the screen into itself, every
+// other change is refused. Safe to call from several threads.
 class WaylandOutputs : public DisplaySettings {
  public:
   WaylandOutputs();

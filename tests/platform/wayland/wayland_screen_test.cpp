@@ -143,6 +143,14 @@ TEST(WaylandOutputsTest, TheOutputIsThePrimaryAtItsSizeAndCannotBeChanged) {
   EXPECT_EQ(static_cast<int>(m.pelsHeight), painter.height());
   EXPECT_EQ(m.positionX, 0);
   EXPECT_EQ(outputs.changeDevice(kOutput, m, 0), kDisplayChangeFailed);
+  DisplayMode panel;
+  panel.pelsWidth = 800;
+  panel.pelsHeight = 600;
+  EXPECT_EQ(outputs.changePrimary(panel), kDisplayChangeSizeUnreachable) << "fitted by the program";
+  DisplayMode other;
+  other.pelsWidth = 1024;
+  other.pelsHeight = 768;
+  EXPECT_EQ(outputs.changePrimary(other), kDisplayChangeFailed);
 }
 
 }  // namespace
