@@ -48,7 +48,7 @@ TEST(KelvaroCommandLineTest, VersionAndHelpAnswerWithoutADisplay) {
   EXPECT_EQ(version.err, "");
   const Outcome help = kelvaro("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, HasSubstr("usage: kelvaro [--install-udev-rule | --version | --help]"));
+  EXPECT_THAT(help.out, HasSubstr("usage: kelvaro [--x11 | --install-udev-rule | --version | --help]"));
   EXPECT_THAT(help.out, HasSubstr(kUdevRulePath));
   EXPECT_THAT(help.out, HasSubstr("kelvaro --clear-ghost | --mode MODE | --settings | --mirror-resolutions | --quit"));
   EXPECT_EQ(help.err, "");
