@@ -45,13 +45,13 @@ class WaylandCaptureTest : public testing::Test {
     return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
   }
 
-  // Captures until the capture writes the buffer (the port heard of the
-  // drawing), a bounded number of times.
-  bool captureUntilWritten() {
-    for (int i = 0; i < 300; ++i) {
-      const std::uint64_t before = session().captureGeneration;
+  // Captures until the picture shows `colour` at (x, y), a bounded number of
+  // times, and once more: a frame that came between the capture's question
+  // and its copy is read again by the next.
+  bool captureUntilShown(int x, int y, std::uint32_t colour) {
+    for (int i = 0; i < 500; ++i) {
       EXPECT_EQ(OV_CaptureMainScreen(w_, h_), kOk);
-      if (session().captureGeneration != before) return true;
+      if (pictureAt(x, y) == colour) return OV_CaptureMainScreen(w_, h_) == kOk;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -71,10 +71,10 @@ class WaylandCaptureTest : public testing::Test {
 TEST_F(WaylandCaptureTest, AStillScreenIsNotReadAgainAndADrawingOnlyInItsRows) {
   session().mainScreenForceMode = kForceNormal;
   painter_.fill(0, 0, w_, h_, 0x336699);
-  ASSERT_TRUE(captureUntilWritten());
-  // The first frame may predate the fill; the port then hears of it.
-  for (int i = 0; i < 300 && pictureAt(w_ / 2, h_ / 2) != 0x336699; ++i) captureUntilWritten();
-  ASSERT_EQ(pictureAt(w_ / 2, h_ / 2), 0x336699u);
+  ASSERT_TRUE(captureUntilShown(w_ / 2, h_ / 2, 0x336699));
+  // Frames come in the order shown: once this shows, all before it was read.
+  painter_.fill(w_ - 8, h_ - 8, 8, 8, 0x00FF00);
+  ASSERT_TRUE(captureUntilShown(w_ - 4, h_ - 4, 0x00FF00));
 
   // A still screen: the buffer and its count stay as they were.
   const std::uint64_t still = session().captureGeneration;
@@ -86,8 +86,7 @@ TEST_F(WaylandCaptureTest, AStillScreenIsNotReadAgainAndADrawingOnlyInItsRows) {
   *mark ^= 0xFF;
   const std::uint8_t marked = *mark;
   painter_.fill(100, 200, 300, 40, 0xFF0000);
-  ASSERT_TRUE(captureUntilWritten());
-  EXPECT_EQ(pictureAt(150, 220), 0xFF0000u);
+  ASSERT_TRUE(captureUntilShown(150, 220, 0xFF0000));
   EXPECT_EQ(pictureAt(150, 260), 0x336699u);
   EXPECT_EQ(*mark, marked) << "a row that was not drawn was read again";
 }

@@ -43,14 +43,28 @@ class WaylandScreenTest : public testing::TestWithParam<MethodCase> {
     std::filesystem::remove_all(state_);
   }
 
-  // Waits (bounded) until the port has heard of a drawing, and takes it.
-  ScreenChanges changesOnceDrawn(ScreenObject display) {
+  // What the port reports drawn until a copy shows `colour` at (x, y), all
+  // reports together (a bounded wait): frames come in the order the
+  // compositor showed them, so this is everything shown up to the drawing.
+  ScreenChanges changesUntilShown(ScreenObject display, int x, int y, std::uint32_t colour) {
+    ScreenChanges all;
+    all.everything = ScreenChanges::Everything::No;
+    all.top = all.bottom = 0;
+    const int w = painter_.width();
     for (int i = 0; i < 500; ++i) {
+      // The copy first: what is taken after it holds everything it shows.
+      const bool shown = copy(display, w, painter_.height())[static_cast<std::size_t>(y) * w + x] == colour;
       const ScreenChanges c = screen_->takeChanges(display);
-      if (!c.nothingDrawn()) return c;
+      if (c.everything != ScreenChanges::Everything::No) all.everything = c.everything;
+      if (c.top < c.bottom) {
+        all.top = all.top < all.bottom ? std::min(all.top, c.top) : c.top;
+        all.bottom = std::max(all.bottom, c.bottom);
+      }
+      if (shown) return all;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return screen_->takeChanges(display);
+    ADD_FAILURE() << "the drawing was never shown";
+    return all;
   }
 
   // The output's pixels as the port copies them now.
@@ -105,22 +119,22 @@ TEST_P(WaylandScreenTest, CopiesWhatTheScreenShows) {
 }
 
 TEST_P(WaylandScreenTest, ReportsTheRowsDrawnAndNothingForAStillScreen) {
-  const int w = painter_.width(), h = painter_.height();
   const ScreenObject display = screen_->openDisplay(kOutput);
   ASSERT_NE(display, 0u);
   // The first report says everything: nothing is known before it.
   EXPECT_NE(screen_->takeChanges(display).everything, ScreenChanges::Everything::No);
-  copy(display, w, h);
+  // What the compositor showed before (another client's window going) is
+  // reported before a drawing of ours.
+  painter_.fill(0, 0, 8, 8, 0x0000FF);
+  changesUntilShown(display, 4, 4, 0x0000FF);
 
   painter_.fill(100, 200, 300, 40, 0xFF0000);
-  ScreenChanges c = changesOnceDrawn(display);
+  const ScreenChanges c = changesUntilShown(display, 150, 220, 0xFF0000);
   EXPECT_EQ(c.everything, ScreenChanges::Everything::No);
   EXPECT_LE(c.top, 200);
   EXPECT_GE(c.bottom, 240);
   EXPECT_GE(c.top, 200 - 1) << "rows above the drawing";
   EXPECT_LE(c.bottom, 240 + 1) << "rows below the drawing";
-  std::vector<std::uint32_t> copied = copy(display, w, h);
-  EXPECT_EQ(copied[static_cast<std::size_t>(220) * w + 150], 0xFF0000u);
 
   // Nothing drawn since: nothing to read.
   EXPECT_TRUE(screen_->takeChanges(display).nothingDrawn());
