@@ -28,6 +28,15 @@ bool printable(const std::string& text) {
   return true;
 }
 
+// The folder and those above it that are missing, each the user's alone.
+bool makeDirectories(const std::string& path) {
+  for (std::size_t at = path.find('/', 1); ; at = path.find('/', at + 1)) {
+    const std::string part = path.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (at == std::string::npos) return true;
+  }
+}
+
 }  // namespace
 
 RestoreToken::RestoreToken(std::string stateDirectory, const std::string& output)
@@ -50,7 +59,7 @@ std::string RestoreToken::read() const {
 
 bool RestoreToken::write(const std::string& token) const {
   if (path_.empty() || token.empty() || !printable(token) || token.size() > kMaxTokenBytes) return false;
-  if (mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (!makeDirectories(directory_)) return false;
   // A file of that name left by someone else stays, and the token is not kept.
   const std::string fresh = path_ + ".new";
   const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -20,7 +20,7 @@ class RestoreTokenTest : public testing::Test {
     root_ = fs::temp_directory_path() / ("kelvaro-token-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
-    dir_ = root_ / "kelvaro";
+    dir_ = root_ / "state" / "kelvaro";
   }
   ~RestoreTokenTest() override { fs::remove_all(root_); }
 
@@ -44,6 +44,7 @@ TEST_F(RestoreTokenTest, KeepsOneTokenPerOutputInAPrivateFile) {
   ASSERT_TRUE(first.write("next"));
   EXPECT_EQ(first.read(), "next");
   EXPECT_EQ(fs::status(dir_).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir_.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(dir_ / "screencast-HEADLESS-1.token").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(fs::exists(dir_ / "screencast-DP_2.token"));
