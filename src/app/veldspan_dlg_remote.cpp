@@ -8,6 +8,7 @@
 #include "app/veldspan_dlg.h"
 #include "common/session_state.h"
 #include "displaycfg/display_mode_control.h"
+#include "platform/platform.h"
 
 // One at a time, and only once start-up is through: a command that came
 // while a box of start-up or of an earlier command waits would run inside it.
@@ -62,9 +63,14 @@ std::string CVeldspanDlg::remoteMode(std::string_view name) {
   const RemoteMode* mode = FindRemoteMode(name);
   if (!mode) return "unknown mode " + std::string(name) + " (the modes: " + RemoteModeNames() + ")";
   const PopupMenu menu = trayMenu();
-  const bool offered =
-      std::any_of(menu.begin(), menu.end(), [&](const MenuItem& item) { return item.command == mode->menuCommand; });
+  const bool offered = std::any_of(menu.begin(), menu.end(), [&](const MenuItem& item) {
+    return item.command == mode->menuCommand && item.enabled;
+  });
   if (!offered) {
+    const std::string unavailable = platform().displays->extensionUnavailable();
+    if (mode->capMode == kCapExtension && !unavailable.empty()) {
+      return std::string(mode->name) + " is not offered: " + unavailable;
+    }
     if (mode->capMode == kCapPrimary && OV_CheckMainScreenRes(mode->width, mode->height) != kOk) {
       return std::string(mode->name) + " is not offered: the primary display has no " +
              std::to_string(mode->width) + "x" + std::to_string(mode->height) + " mode";

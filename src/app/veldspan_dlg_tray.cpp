@@ -100,7 +100,8 @@ LParam CVeldspanDlg::OnNotifyIcon(WParam iconId, LParam mouseMessage) {
 
 PopupMenu CVeldspanDlg::trayMenu() const {
   const SessionState& s = session();
-  return BuildTrayMenu({s.cap_mode, s.disp_mode, s.mainScreenForceMode},
+  return BuildTrayMenu({s.cap_mode, s.disp_mode, s.mainScreenForceMode,
+                        platform().displays->extensionUnavailable()},
                        [](int width, int height) { return OV_CheckMainScreenRes(width, height) == kOk; });
 }
 
