@@ -30,6 +30,7 @@
 #include "platform/posix/kernel_system_info.h"
 #include "platform/posix/real_clock.h"
 #include "platform/wayland/backend_choice.h"
+#include "platform/wayland/shortcuts_portal.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_platform.h"
 #include "platform/x11/command_client.h"
@@ -205,6 +206,8 @@ int runOnWayland(int argc, char** argv) {
   logWhenOpen(std::string("the screen is captured through ") + captureMethodName(platform.captureMethod()),
               kLogAttempts);
   logWhenOpen(platform.inputNote(), kLogAttempts);
+  logWhenOpen(HotKeyNote(GlobalShortcutsOffered()), kLogAttempts);
+  logWhenOpen(platform.extensionNote(), kLogAttempts);
   return runProgram(platform, exitSignals, instance.get());
 }
 

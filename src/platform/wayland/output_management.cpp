@@ -187,19 +187,22 @@ std::vector<OutputManagement::Size> OutputManagement::listedSizes(const std::str
   std::vector<Size> sizes;
   if (ok()) wl_display_roundtrip(connection_.get());
   if (const Head* head = ok() ? find(output) : nullptr) {
-    for (const auto& m : head->modes) sizes.push_back({m->width, m->height});
+    for (const auto& m : head->modes) {
+      if (m->width > 0 && m->height > 0) sizes.push_back({m->width, m->height});
+    }
   }
   return sizes;
 }
 
-OutputManagement::Result OutputManagement::setSize(const std::string& output, int width, int height) {
+OutputManagement::Result OutputManagement::setSize(const std::string& output, int width, int height,
+                                                   const std::vector<std::string>& onDesktop) {
   int outcome = kFailed;
   for (int attempt = 0; attempt < kAttempts && ok(); ++attempt) {
     if (wl_display_roundtrip(connection_.get()) < 0) break;
     const Head* head = find(output);
-    if (!head || !head->enabled) break;
+    if (!head) break;
     auto first = std::find_if(first_.begin(), first_.end(), [&](const auto& f) { return f.output == output; });
-    if (first == first_.end() && head->current) {
+    if (first == first_.end() && head->current && head->current->width > 0) {
       first = first_.insert(first_.end(), {output, head->current->width, head->current->height,
                                            head->current->refreshMilliHz});
     }
@@ -207,20 +210,20 @@ OutputManagement::Result OutputManagement::setSize(const std::string& output, in
     const bool found = first != first_.end() && first->width == width && first->height == height;
     const int refresh = found ? first->refreshMilliHz : 0;
     const Mode* mode = listed(*head, width, height, refresh);
-    outcome = configure(*head, mode ? *mode : Mode{nullptr, nullptr, width, height, refresh});
+    outcome = configure(*head, mode ? *mode : Mode{nullptr, nullptr, width, height, refresh}, onDesktop);
     if (outcome != kCancelled) break;
   }
   return outcome == kSucceeded ? Result::Applied : Result::Refused;
 }
 
-int OutputManagement::configure(const Head& target, const Mode& mode) {
+int OutputManagement::configure(const Head& target, const Mode& mode, const std::vector<std::string>& onDesktop) {
   wl_display* display = connection_.get();
   zwlr_output_configuration_v1* config = zwlr_output_manager_v1_create_configuration(manager_, serial_);
   zwlr_output_configuration_v1_add_listener(config, &kConfigurationListener, this);
   std::vector<zwlr_output_configuration_head_v1*> configured;
   // Every output is named; those not changed keep what they have.
   for (const auto& h : heads_) {
-    if (!h->enabled) {
+    if (std::find(onDesktop.begin(), onDesktop.end(), h->name) == onDesktop.end()) {
       zwlr_output_configuration_v1_disable_head(config, h->proxy);
       continue;
     }

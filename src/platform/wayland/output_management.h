@@ -40,8 +40,11 @@ class OutputManagement {
   std::vector<Size> listedSizes(const std::string& output);
   // Gives the named output a mode of this size: the listed one of the highest
   // rate, else a custom mode. The mode it had before the first change here is
-  // given back as it was when its size is asked for.
-  Result setSize(const std::string& output, int width, int height);
+  // given back as it was when its size is asked for. `onDesktop` names the
+  // outputs that stay on the desktop (wl_output's view: sway 1.7 calls its
+  // headless outputs disabled here); the others stay off.
+  Result setSize(const std::string& output, int width, int height,
+                 const std::vector<std::string>& onDesktop);
 
   struct Head;
   struct Mode {
@@ -80,7 +83,7 @@ class OutputManagement {
   Head* find(const std::string& output);
   // One configuration of every output, `head` given `mode` (a listed one
   // when `mode.proxy` is set); the compositor's outcome.
-  int configure(const Head& head, const Mode& mode);
+  int configure(const Head& head, const Mode& mode, const std::vector<std::string>& onDesktop);
 
   WaylandConnection connection_;
   wl_registry* registry_ = nullptr;

@@ -48,6 +48,15 @@ bool SwayVirtualOutput::attach(int width, int height) {
 bool SwayVirtualOutput::detach() {
   if (!attached_) return true;
   if (!ipc_.command("output \"" + name_ + "\" disable")) return false;
+  // sway 1.7 answers success and keeps a headless output on the desktop.
+  std::vector<SwayIpc::Output> outputs;
+  if (!ipc_.outputs(outputs)) return false;
+  for (const SwayIpc::Output& o : outputs) {
+    if (o.name == name_ && o.active) {
+      error_ = "sway keeps " + name_ + " on the desktop";
+      return false;
+    }
+  }
   attached_ = false;
   return true;
 }

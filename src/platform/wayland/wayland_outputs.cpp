@@ -167,8 +167,10 @@ DisplayChangeResult WaylandOutputs::changePrimary(const DisplayMode& mode) {
   if (!realOutputs(outputs) || outputs.empty()) return kDisplayChangeFailed;
   const int width = static_cast<int>(mode.pelsWidth);
   const int height = static_cast<int>(mode.pelsHeight);
-  if (management_->ok() &&
-      management_->setSize(outputs.front()->name, width, height) == OutputManagement::Result::Applied) {
+  std::vector<std::string> onDesktop;
+  for (const OutputRegistry::Output* o : registry_->outputs()) onDesktop.push_back(o->name);
+  if (management_->ok() && management_->setSize(outputs.front()->name, width, height, onDesktop) ==
+                               OutputManagement::Result::Applied) {
     registry_->roundTrip();
     return kDisplayChangeSuccessful;
   }

@@ -44,12 +44,20 @@ WaylandPlatform::WaylandPlatform()
   registry_ = std::make_unique<FileRegistry>(userConfigDirectory(), ui_.get());
   auto displays = std::make_unique<WaylandOutputs>();
   if (!displays->ok()) error_ = displays->error();
+  extensionNote_ = displays->extensionError().empty()
+                       ? "the extension display is a virtual output made over sway's IPC"
+                       : "no extension display here (" + displays->extensionError() + ")";
   method_ = chooseCaptureMethod();
   if (error_.empty() && method_ == CaptureMethod::None) {
     error_ = "the Wayland compositor offers no way to capture the screen: neither a desktop portal "
              "with a screen cast nor wlr-screencopy";
   }
-  screen_ = std::make_unique<WaylandScreen>(frameSources(method_, userStateDirectory()));
+  // The extension display is captured as the output the compositor made for it.
+  WaylandScreen::SourceMaker sources = frameSources(method_, userStateDirectory());
+  WaylandOutputs* outputs = displays.get();
+  screen_ = std::make_unique<WaylandScreen>([outputs, sources](const std::string& device) {
+    return sources(outputs->outputName(device));
+  });
   displays_ = std::move(displays);
   rawInput_ = desktopInput(inputNote_);
   deviceMonitor_ = std::make_unique<UdevDeviceMonitor>();

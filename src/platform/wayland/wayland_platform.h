@@ -28,6 +28,8 @@ class WaylandPlatform {
   CaptureMethod captureMethod() const { return method_; }
   // How the desktop's input is seen, for the log.
   const std::string& inputNote() const { return inputNote_; }
+  // How the extension display is made, or why it cannot be, for the log.
+  const std::string& extensionNote() const { return extensionNote_; }
 
   Platform& ports() { return ports_; }
   QtWindowSystem& windowSystem() { return *windows_; }
@@ -36,6 +38,7 @@ class WaylandPlatform {
   std::string error_;
   CaptureMethod method_ = CaptureMethod::None;
   std::string inputNote_;
+  std::string extensionNote_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<UserStateFiles> files_;
   std::unique_ptr<SystemInfo> system_;
