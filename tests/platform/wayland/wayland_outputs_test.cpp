@@ -1,11 +1,17 @@
 // The outputs of a real sway session (scripts/with-sway) changed through the
 // displays port: the primary output's mode there and back, and the extension
 // display made as a virtual output, captured and taken off the desktop, each
-// read back from sway itself (swaymsg -t get_outputs).
+// read back from sway itself (swaymsg -t get_outputs); and the primary where
+// the compositor lacks the output management protocol.
 
 #include "platform/wayland/wayland_outputs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,6 +148,58 @@ TEST_F(WaylandOutputsTest, TheExtensionIsAVirtualOutputRightOfThePrimaryCaptured
   EXPECT_EQ(off, shownStill ? kDisplayChangeFailed : kDisplayChangeSuccessful);
   ASSERT_TRUE(outputs_.enumDevice(i, ext));
   EXPECT_EQ(ext.attached, shownStill);
+}
+
+// The session seen through a socket that hides wlr-output-management.
+class WithoutOutputManagementTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!display || !runtime) GTEST_SKIP() << "no Wayland session (run under scripts/with-sway)";
+    display_ = display;
+    const std::string hidden = "kelvaro-hidden-" + std::to_string(getpid());
+    socket_ = std::string(runtime) + "/" + hidden;
+    const std::string script = KELVARO_SOURCE_DIR "/scripts/wayland-hide-globals";
+    const std::string upstream = std::string(runtime) + "/" + display;
+    const char* argv[] = {"python3", script.c_str(), socket_.c_str(), upstream.c_str(),
+                          "zwlr_output_manager_v1", nullptr};
+    ASSERT_EQ(posix_spawnp(&proxy_, "python3", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    struct stat st {};
+    for (int i = 0; i < 1000 && stat(socket_.c_str(), &st) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(stat(socket_.c_str(), &st), 0) << "the hiding socket did not come up";
+    setenv("WAYLAND_DISPLAY", hidden.c_str(), 1);
+  }
+  void TearDown() override {
+    if (!display_.empty()) setenv("WAYLAND_DISPLAY", display_.c_str(), 1);
+    if (proxy_ > 0) {
+      kill(proxy_, SIGTERM);
+      waitpid(proxy_, nullptr, 0);
+    }
+  }
+
+  std::string display_;
+  std::string socket_;
+  pid_t proxy_ = 0;
+};
+
+TEST_F(WithoutOutputManagementTest, APanelSizeIsLeftToTheProgramToFitAndOthersAreRefused) {
+  WaylandOutputs outputs;
+  ASSERT_TRUE(outputs.ok()) << outputs.error();
+  DisplayDevice primary;
+  ASSERT_TRUE(outputs.enumDevice(0, primary));
+  const std::optional<SwayOutput> before = swayOutput(primary.name);
+  ASSERT_TRUE(before);
+  const std::uint32_t w = before->width == 1600 ? 800 : 1600;
+  const std::uint32_t h = before->width == 1600 ? 600 : 1200;
+  EXPECT_EQ(outputs.changePrimary(sized(w, h)), kDisplayChangeSizeUnreachable);
+  EXPECT_EQ(outputs.changePrimary(sized(1024, 768)), kDisplayChangeFailed);
+  const std::optional<SwayOutput> after = swayOutput(primary.name);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->width, before->width) << "the output keeps its mode";
+  EXPECT_EQ(after->height, before->height);
 }
 
 }  // namespace
