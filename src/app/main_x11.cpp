@@ -206,7 +206,7 @@ int runOnWayland(int argc, char** argv) {
   logWhenOpen(std::string("the screen is captured through ") + captureMethodName(platform.captureMethod()),
               kLogAttempts);
   logWhenOpen(platform.inputNote(), kLogAttempts);
-  logWhenOpen(HotKeyNote(GlobalShortcutsOffered()), kLogAttempts);
+  if (!platform.shortcutsOffered()) logWhenOpen(HotKeyNote(), kLogAttempts);
   logWhenOpen(platform.extensionNote(), kLogAttempts);
   return runProgram(platform, exitSignals, instance.get());
 }

@@ -4,6 +4,8 @@
 #include "platform/posix/posix_threads.h"
 #include "platform/posix/real_clock.h"
 #include "platform/wayland/idle_input.h"
+#include "platform/wayland/portal_hotkey_input.h"
+#include "platform/wayland/shortcuts_portal.h"
 #include "platform/wayland/unwatched_input.h"
 #include "platform/wayland/wayland_outputs.h"
 #include "platform/x11/file_registry.h"
@@ -60,6 +62,8 @@ WaylandPlatform::WaylandPlatform()
   });
   displays_ = std::move(displays);
   rawInput_ = desktopInput(inputNote_);
+  shortcutsOffered_ = GlobalShortcutsOffered();
+  if (shortcutsOffered_) rawInput_ = std::make_unique<PortalHotKeyInput>(std::move(rawInput_));
   deviceMonitor_ = std::make_unique<UdevDeviceMonitor>();
   powerMonitor_ = std::make_unique<LogindPowerMonitor>();
   windows_ = std::make_unique<QtWindowSystem>(*rawInput_, *deviceMonitor_, *powerMonitor_);

@@ -28,6 +28,8 @@ class WaylandPlatform {
   CaptureMethod captureMethod() const { return method_; }
   // How the desktop's input is seen, for the log.
   const std::string& inputNote() const { return inputNote_; }
+  // Whether the hotkey goes through the desktop portal's global shortcuts.
+  bool shortcutsOffered() const { return shortcutsOffered_; }
   // How the extension display is made, or why it cannot be, for the log.
   const std::string& extensionNote() const { return extensionNote_; }
 
@@ -39,6 +41,7 @@ class WaylandPlatform {
   CaptureMethod method_ = CaptureMethod::None;
   std::string inputNote_;
   std::string extensionNote_;
+  bool shortcutsOffered_ = false;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<UserStateFiles> files_;
   std::unique_ptr<SystemInfo> system_;
