@@ -150,6 +150,21 @@ TEST_F(WaylandOutputsTest, TheExtensionIsAVirtualOutputRightOfThePrimaryCaptured
   EXPECT_EQ(ext.attached, shownStill);
 }
 
+TEST(WaylandOutputsWithoutSway, NoExtensionDisplayIsListedAndTheUserIsToldWhy) {
+  const char* sock = std::getenv("SWAYSOCK");
+  if (!std::getenv("WAYLAND_DISPLAY") || !sock) GTEST_SKIP() << "no sway session (run under scripts/with-sway)";
+  const std::string kept = sock;
+  unsetenv("SWAYSOCK");
+  WaylandOutputs outputs;
+  setenv("SWAYSOCK", kept.c_str(), 1);
+  ASSERT_TRUE(outputs.ok()) << outputs.error();
+  EXPECT_NE(outputs.extensionUnavailable(), "");
+  EXPECT_NE(outputs.extensionError(), "");
+  DisplayDevice d;
+  for (std::uint32_t i = 0; outputs.enumDevice(i, d); ++i) EXPECT_STRNE(d.deviceString, "USB Graphics Adapter");
+  EXPECT_NE(outputs.changeDevice("KELVARO-1", sized(800, 600), kChangeUpdateRegistry), kDisplayChangeSuccessful);
+}
+
 // The session seen through a socket that hides wlr-output-management.
 class WithoutOutputManagementTest : public testing::Test {
  protected:
