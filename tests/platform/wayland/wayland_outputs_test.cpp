@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -126,16 +128,24 @@ TEST_F(WaylandOutputsTest, TheExtensionIsAVirtualOutputRightOfThePrimaryCaptured
   ASSERT_TRUE(outputs_.currentMode(ext.name, current));
   EXPECT_EQ(current.pelsWidth, 600u);
 
-  // Captured by the device's name, as the core asks for it.
-  WaylandScreen screen([&, sources = frameSources(CaptureMethod::Screencopy, {})](const std::string& d) {
-    return sources(outputs_.outputName(d));
-  });
-  const ScreenObject display = screen.openDisplay(ext.name);
-  ASSERT_NE(display, 0u);
-  const ScreenObject bitmap = screen.createBitmap(display, 600, 800);
-  EXPECT_TRUE(screen.copyDisplay(display, bitmap));
-  screen.release(bitmap);
-  screen.release(display);
+  // Captured by the device's name, as the core asks for it, through either
+  // method: the frames are the virtual output's, 800 rows tall.
+  const std::filesystem::path chooser = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "kelvaro-test-output";
+  std::ofstream(chooser) << made << "\n";
+  const std::filesystem::path tokens = std::filesystem::temp_directory_path() / ("kelvaro-ext-" + std::to_string(getpid()));
+  for (CaptureMethod method : {CaptureMethod::Screencopy, CaptureMethod::Portal}) {
+    WaylandScreen screen([&, sources = frameSources(method, tokens.string())](const std::string& d) {
+      return sources(outputs_.outputName(d));
+    });
+    const ScreenObject display = screen.openDisplay(ext.name);
+    ASSERT_NE(display, 0u) << captureMethodName(method);
+    const ScreenObject bitmap = screen.createBitmap(display, 600, 800);
+    EXPECT_TRUE(screen.copyRows(display, bitmap, 799, 1)) << captureMethodName(method);
+    screen.release(bitmap);
+    screen.release(display);
+  }
+  std::filesystem::remove(chooser);
+  std::filesystem::remove_all(tokens);
 
   ASSERT_EQ(outputs_.changeDevice(ext.name, DisplayMode{.fields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight},
                                   kChangeUpdateRegistry | kChangeNoReset),
