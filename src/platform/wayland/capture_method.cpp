@@ -26,7 +26,7 @@ WaylandScreen::SourceMaker frameSources(CaptureMethod method, std::string stateD
   switch (method) {
     case CaptureMethod::Portal:
       return [dir = std::move(stateDirectory)](const std::string& output) -> std::unique_ptr<FrameSource> {
-        return std::make_unique<ScreencastSource>(output, RestoreToken(dir, output));
+        return std::make_unique<ScreencastSource>(RestoreToken(dir, output));
       };
     case CaptureMethod::Screencopy:
       return [](const std::string& output) -> std::unique_ptr<FrameSource> {

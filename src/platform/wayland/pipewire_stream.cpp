@@ -61,7 +61,6 @@ PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames)
   static std::once_flag initialised;
   std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
   damage_.reserve(kDamageRegions);
-  listener_ = new spa_hook{};
   loop_ = pw_thread_loop_new("kelvaro-screencast", nullptr);
   if (!loop_) {
     close(fd);
@@ -80,7 +79,7 @@ PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames)
                                               PW_KEY_MEDIA_ROLE, "Screen", nullptr));
   }
   if (stream_) {
-    pw_stream_add_listener(stream_, listener_, &kEvents, this);
+    pw_stream_add_listener(stream_, &listener_, &kEvents, this);
     std::uint8_t room[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
     const spa_rectangle size{1600, 1200}, smallest{1, 1}, largest{kMaxSide, kMaxSide};
@@ -113,7 +112,6 @@ PipeWireStream::~PipeWireStream() {
   }
   if (context_) pw_context_destroy(context_);
   if (loop_) pw_thread_loop_destroy(loop_);
-  delete listener_;
 }
 
 void PipeWireStream::formatChanged(const spa_pod* format) {

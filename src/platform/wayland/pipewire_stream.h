@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spa/utils/hook.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +11,6 @@ struct pw_thread_loop;
 struct pw_context;
 struct pw_core;
 struct pw_stream;
-struct spa_hook;
 struct spa_pod;
 struct spa_meta;
 
@@ -42,7 +43,7 @@ class PipeWireStream {
   pw_context* context_ = nullptr;
   pw_core* core_ = nullptr;
   pw_stream* stream_ = nullptr;
-  spa_hook* listener_ = nullptr;
+  spa_hook listener_{};
   int width_ = 0;
   int height_ = 0;
   std::vector<FrameRegion> damage_;  // room made once

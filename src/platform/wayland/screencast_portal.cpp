@@ -53,28 +53,16 @@ struct ScreencastPortal::Reply {
   std::string sessionHandle;
   std::string restoreToken;
   std::vector<std::uint32_t> nodes;
-  std::vector<std::pair<int, int>> sizes;
 };
 
 namespace {
 
-// The stream's properties: its size, when given.
-int readStream(sd_bus_message* m, std::uint32_t& node, std::pair<int, int>& size) {
-  int r = sd_bus_message_enter_container(m, 'r', "ua{sv}");
+// One stream: its node; its properties are not needed.
+int readStream(sd_bus_message* m, std::uint32_t& node) {
+  const int r = sd_bus_message_enter_container(m, 'r', "ua{sv}");
   if (r <= 0) return r;
   sd_bus_message_read(m, "u", &node);
-  sd_bus_message_enter_container(m, 'a', "{sv}");
-  while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
-    const char* key = nullptr;
-    sd_bus_message_read(m, "s", &key);
-    if (key && std::strcmp(key, "size") == 0) {
-      sd_bus_message_read(m, "v", "(ii)", &size.first, &size.second);
-    } else {
-      sd_bus_message_skip(m, "v");
-    }
-    sd_bus_message_exit_container(m);
-  }
-  sd_bus_message_exit_container(m);
+  sd_bus_message_skip(m, "a{sv}");
   sd_bus_message_exit_container(m);
   return 1;
 }
@@ -96,11 +84,7 @@ int onResponse(sd_bus_message* m, void* data, sd_bus_error*) {
     } else if (k == "streams" && sd_bus_message_enter_container(m, 'v', "a(ua{sv})") > 0) {
       sd_bus_message_enter_container(m, 'a', "(ua{sv})");
       std::uint32_t node = 0;
-      std::pair<int, int> size{0, 0};
-      while (readStream(m, node, size) > 0) {
-        reply.nodes.push_back(node);
-        reply.sizes.push_back(size);
-      }
+      while (readStream(m, node) > 0) reply.nodes.push_back(node);
       sd_bus_message_exit_container(m);
       sd_bus_message_exit_container(m);
     } else {
@@ -245,8 +229,6 @@ bool ScreencastPortal::start(const std::string& restoreToken, Shared& out) {
     return false;
   }
   out.node = started.nodes.front();
-  out.width = started.sizes.front().first;
-  out.height = started.sizes.front().second;
   out.restoreToken = started.restoreToken;
   return true;
 }

@@ -17,8 +17,6 @@ class ScreencastPortal {
   // What the session shares once started.
   struct Shared {
     std::uint32_t node = 0;
-    int width = 0;  // as the portal reports it; 0 when it does not
-    int height = 0;
     std::string restoreToken;  // empty when the portal gives none
   };
 

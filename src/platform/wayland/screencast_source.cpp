@@ -13,7 +13,7 @@ constexpr const char* kName = "ScreencastSource";
 
 }  // namespace
 
-ScreencastSource::ScreencastSource(const std::string&, RestoreToken token) : token_(std::move(token)) {
+ScreencastSource::ScreencastSource(RestoreToken token) : token_(std::move(token)) {
   stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) {
     frames_.end();

@@ -1,22 +1,18 @@
 #pragma once
 
-#include <memory>
-#include <string>
 #include <thread>
 
 #include "platform/wayland/frame_source.h"
 #include "platform/wayland/restore_token.h"
 
-class PipeWireStream;
-
 // One monitor's frames through the desktop portal's screen cast and
 // PipeWire. The portal is asked on a thread of its own (it may wait for the
-// user to choose the monitor); the restore token it gives is kept for the
-// next start, which then needs no choice. The frames end when the portal or
-// the user ends the cast.
+// user to choose the monitor: a client cannot name it); the restore token it
+// gives is kept for the next start, which then needs no choice. The frames
+// end when the portal or the user ends the cast.
 class ScreencastSource : public FrameSource {
  public:
-  ScreencastSource(const std::string& output, RestoreToken token);
+  explicit ScreencastSource(RestoreToken token);
   ~ScreencastSource() override;
 
   OutputFrames& frames() override { return frames_; }

@@ -11,6 +11,7 @@
 #include "platform/x11/udev_rule_installer.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -27,12 +28,24 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-Outcome kelvaro(const std::string& args, const std::string& environment = "") {
+// kelvaro with `args`, without an X display, in the environment given
+// (VAR=VALUE words; an empty value unsets).
+Outcome kelvaro(const std::string& args, const std::string& environment = "WAYLAND_DISPLAY=") {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string tag = "kelvaro-options-" + std::to_string(::getpid());
   const std::filesystem::path out = dir / (tag + ".out");
   const std::filesystem::path err = dir / (tag + ".err");
-  const std::string command = "env -u DISPLAY " + environment + " " KELVARO_BINARY " " + args + " >" + out.string() +
+  std::string unset;
+  std::string set;
+  std::istringstream words(environment);
+  for (std::string word; words >> word;) {
+    if (word.back() == '=') {
+      unset += " -u " + word.substr(0, word.size() - 1);
+    } else {
+      set += " " + word;
+    }
+  }
+  const std::string command = "env -u DISPLAY" + unset + set + " " KELVARO_BINARY " " + args + " >" + out.string() +
                               " 2>" + err.string();
   const int status = std::system(command.c_str());
   Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
@@ -60,7 +73,7 @@ TEST(KelvaroCommandLineTest, ACommandWithoutARunningCopyIsOneLineAndStatus1) {
       std::filesystem::temp_directory_path() / ("kelvaro-options-runtime-" + std::to_string(::getpid()));
   std::filesystem::create_directory(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  const Outcome run = kelvaro("--clear-ghost", "XDG_RUNTIME_DIR=" + runtime.string());
+  const Outcome run = kelvaro("--clear-ghost", "WAYLAND_DISPLAY= XDG_RUNTIME_DIR=" + runtime.string());
   std::filesystem::remove_all(runtime);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -72,6 +85,28 @@ TEST(KelvaroCommandLineTest, AMistypedCommandIsOneLineAndStatus2) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, HasSubstr("kelvaro: unknown mode extend-1024x768 (the modes: mirror-800x600,"));
+}
+
+// The backend follows the session: a Wayland one names the compositor it
+// could not reach; --x11 takes the X display there, and says what XWayland
+// shows.
+TEST(KelvaroCommandLineTest, AWaylandSessionTakesTheWaylandBackendUnlessX11IsForced) {
+  const Outcome wayland = kelvaro("", "WAYLAND_DISPLAY=kelvaro-no-such-compositor");
+  EXPECT_EQ(wayland.status, 1);
+  EXPECT_THAT(wayland.err, HasSubstr("kelvaro: cannot connect to the Wayland compositor kelvaro-no-such-compositor"));
+  // No compositor of the user's can answer in a runtime folder that is not there.
+  const Outcome bySessionType =
+      kelvaro("", "WAYLAND_DISPLAY= XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=/nonexistent/kelvaro-test");
+  EXPECT_EQ(bySessionType.status, 1);
+  EXPECT_THAT(bySessionType.err, HasSubstr("kelvaro: cannot connect to the Wayland compositor wayland-0"));
+  const Outcome forced = kelvaro("--x11", "WAYLAND_DISPLAY=kelvaro-no-such-compositor");
+  EXPECT_EQ(forced.status, 1);
+  EXPECT_THAT(forced.err, HasSubstr("on XWayland only the windows of X11 programs will be seen"));
+  EXPECT_THAT(forced.err, HasSubstr("kelvaro: cannot open the X display"));
+  const Outcome x11 = kelvaro("", "WAYLAND_DISPLAY= XDG_SESSION_TYPE=x11");
+  EXPECT_EQ(x11.status, 1);
+  EXPECT_THAT(x11.err, HasSubstr("kelvaro: cannot open the X display"));
+  EXPECT_THAT(x11.err, Not(HasSubstr("XWayland")));
 }
 
 TEST(KelvaroCommandLineTest, AnUnknownOptionIsOneLineAndStatus2) {
