@@ -2,7 +2,8 @@
 // Wayland session and the X11 one elsewhere (--x11 forces it, on XWayland).
 // The application object runs the main window; when it returns, the program
 // ends. Of the options, --install-udev-rule is run as root once to give the
-// user the panel.
+// user the panel; the command options (--clear-ghost, --mode ...) go to the
+// copy that runs.
 //
 // Before the window: one copy per user and display (a second start shows the
 // first one's window instead); on X11 the display layout that a killed run
@@ -19,7 +20,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/remote_commands.h"
 #include "app/veldspan_app.h"
 #include "install/install_marker.h"
 #include "install/installation.h"
@@ -27,8 +30,10 @@
 #include "platform/posix/kernel_system_info.h"
 #include "platform/posix/real_clock.h"
 #include "platform/wayland/backend_choice.h"
+#include "platform/wayland/shortcuts_portal.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_platform.h"
+#include "platform/x11/command_client.h"
 #include "platform/x11/display_key.h"
 #include "platform/x11/exit_signals.h"
 #include "platform/x11/layout_record.h"
@@ -57,6 +62,7 @@ constexpr int kLogAttempts = 100;
 // printf format: %s is the rule's path.
 constexpr const char* kUsage =
     "usage: kelvaro [--x11 | --install-udev-rule | --version | --help]\n"
+    "       kelvaro --clear-ghost | --mode MODE | --settings | --mirror-resolutions | --quit\n"
     "\n"
     "Shows the desktop (Wayland or X11) on the Kelvaro e-ink panel. It lives in\n"
     "the tray; the tray icon's menu chooses the mode and ends the program.\n"
@@ -68,6 +74,17 @@ constexpr const char* kUsage =
     "                       unless the installed package provides the rule)\n"
     "  --version            print the version and exit\n"
     "  --help               print this help and exit\n"
+    "\n"
+    "Commands to the copy that runs (for key bindings of the desktop); each\n"
+    "waits for its answer and exits with 0 when it was done, else says why\n"
+    "and exits with 1:\n"
+    "  --clear-ghost        refresh the panel fully, as Alt+C does\n"
+    "  --mode MODE          switch to MODE: mirror-800x600, mirror-1600x1200,\n"
+    "                       extend-800x600, extend-600x800, extend-1600x1200\n"
+    "                       or extend-1200x1600\n"
+    "  --settings           open the settings\n"
+    "  --mirror-resolutions open the mirror resolution settings\n"
+    "  --quit               end the program, as its menu does\n"
     "\n"
     "Installed, it reads Start.png and Close.png from its data folder and keeps\n"
     "its settings, log and installation marker in $XDG_STATE_HOME/kelvaro\n"
@@ -160,7 +177,10 @@ int runProgram(DesktopPlatform& platform, ExitSignals& exitSignals, SingleInstan
     windows.endSession();
   });
   if (!platform.ok()) return cannotStart(platform.error(), platform.ports().ui);
-  if (instance) windows.onRequest(*instance, [&] { windows.presentWindows(); });
+  if (instance) {
+    windows.onRequest(*instance, [&] { windows.presentWindows(); });
+    instance->watchCommands([&](RemoteCommand& command) { windows.deliverCommand(command); });
+  }
   SetInstallRoutine(OV_checkPanelAccess);
   if (InstallMarkerPresent()) WarnWhenPanelAccessRefused();
   CVeldspanApp app;
@@ -185,7 +205,19 @@ int runOnWayland(int argc, char** argv) {
   WaylandPlatform platform;
   logWhenOpen(std::string("the screen is captured through ") + captureMethodName(platform.captureMethod()),
               kLogAttempts);
+  logWhenOpen(platform.inputNote(), kLogAttempts);
+  if (!platform.shortcutsOffered()) logWhenOpen(HotKeyNote(), kLogAttempts);
+  logWhenOpen(platform.extensionNote(), kLogAttempts);
   return runProgram(platform, exitSignals, instance.get());
+}
+
+// Where a copy may run for this session: on Wayland, or forced onto
+// XWayland.
+std::vector<std::string> runningCopyKeys() {
+  std::vector<std::string> keys;
+  if (chooseBackend(false) == Backend::Wayland) keys.push_back(waylandDisplayKey());
+  if (std::getenv("DISPLAY")) keys.push_back(displayKey());
+  return keys;
 }
 
 }  // namespace
@@ -199,6 +231,15 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(kUsage, kUdevRulePath);
     return 0;
+  }
+  std::string command;
+  std::string optionError;
+  if (RemoteCommandFromOptions(argc, argv, command, optionError)) {
+    if (command.empty()) {
+      std::fprintf(stderr, "kelvaro: %s (see kelvaro --help)\n", optionError.c_str());
+      return 2;
+    }
+    return SendCommandToRunningCopy(command, runningCopyKeys());
   }
   const bool forceX11 = argc == 2 && std::strcmp(argv[1], kForceX11) == 0;
   if (argc > 1 && !forceX11) {

@@ -8,6 +8,8 @@ constexpr int kMirror = 1;
 constexpr int kExtension = 2;
 constexpr int kDisp800x600 = 1;
 constexpr int kDisp1600x1200 = 3;
+// A line that only says something.
+constexpr int kNoCommand = 0;
 
 struct ExtensionItem {
   int command;
@@ -41,9 +43,12 @@ void addMirror1600x1200(const TrayMenuState& s, const ModeAvailable& available, 
 
 void addExtensions(const TrayMenuState& s, PopupMenu& menu) {
   if (s.capMode == kExtension && (s.dispMode < 1 || s.dispMode > 4)) return;
+  const bool possible = s.extensionUnavailable.empty();
   for (const ExtensionItem& item : kExtensionItems) {
-    menu.push_back({item.command, item.text, s.capMode == kExtension && s.dispMode == item.dispMode});
+    menu.push_back({item.command, item.text, s.capMode == kExtension && s.dispMode == item.dispMode,
+                    possible});
   }
+  if (!possible) menu.push_back({kNoCommand, s.extensionUnavailable, false, false});
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // panel's hot-plug and the power messages, the tray icon and its menu, the six
 // mode commands and the ordered exit.
 
+#include <string>
+#include <string_view>
+
+#include "common/result_codes.h"
 #include "ui/dialog_window.h"
 #include "platform/tray_menu.h"
 #include "settings/advanced_setting_dlg.h"
@@ -36,6 +40,9 @@ class CVeldspanDlg : public DialogWindow {
   bool OnPaint() override;
   LParam OnQueryDragIcon() override;
   LParam OnUserMessage(MessageId message, WParam wParam, LParam lParam) override;
+  // The tray menu's commands and the clear-ghost hotkey sent by another
+  // process (kelvaro --mode ...), answered with what came of them.
+  bool OnRemoteCommand(RemoteCommand& command) override;
 
   virtual void OnMenuExit();
   virtual void OnUserRes1();
@@ -67,6 +74,11 @@ class CVeldspanDlg : public DialogWindow {
   void onRemoval();
   void suspend();
   void showTrayMenu();
+  PopupMenu trayMenu() const;
+  void runRemoteCommand(RemoteCommand& command);
+  // What came of a command sent by another process: empty when it was done.
+  std::string remoteClearGhost();
+  std::string remoteMode(std::string_view name);
   TrayIcon trayIcon() const;
 
   // One settings window for the whole run.
@@ -75,4 +87,10 @@ class CVeldspanDlg : public DialogWindow {
   ThreadHandle worker_ = 0;
   TimerId mouseTimer_ = 0;
   TimerId clearBlurTimer_ = 0;
+  // The result of the last mode command's switch.
+  ResultCode modeResult_ = 0;
+  // Start-up has run to its end: commands of other processes are taken.
+  bool started_ = false;
+  // A command of another process is being carried out (its box may wait).
+  bool remoteBusy_ = false;
 };

@@ -30,11 +30,11 @@ constexpr ModeCommand kRes7{"CVeldspanDlg::OnUserRes7", 3, kScreenModeMain, 1600
                             "mode change:main screen:1600x1200"};
 
 // disp_mode keeps the new value also when the switch fails.
-void run(const ModeCommand& c) {
+ResultCode run(const ModeCommand& c) {
   session().disp_mode = c.dispMode;
-  if (ResultCode r = OV_ChangeScreenMode(c.screenMode, c.width, c.height); r != kOk) {
-    LogError("%s:ret(0x%.04x):%s\n", c.name, r, c.failure);
-  }
+  const ResultCode r = OV_ChangeScreenMode(c.screenMode, c.width, c.height);
+  if (r != kOk) LogError("%s:ret(0x%.04x):%s\n", c.name, r, c.failure);
+  return r;
 }
 
 using SavedModeCommand = void (*)(CVeldspanDlg&);
@@ -68,21 +68,21 @@ SavedModeCommand savedModeCommand(int capMode, int dispMode, int fit) {
 
 }  // namespace
 
-void CVeldspanDlg::OnUserRes1() { run(kRes1); }
+void CVeldspanDlg::OnUserRes1() { modeResult_ = run(kRes1); }
 
 // The portrait extension is reached through the landscape one.
 void CVeldspanDlg::OnUserRes2() {
   OnUserRes1();
-  run(kRes2);
+  modeResult_ = run(kRes2);
 }
 
-void CVeldspanDlg::OnUserRes3() { run(kRes3); }
+void CVeldspanDlg::OnUserRes3() { modeResult_ = run(kRes3); }
 
-void CVeldspanDlg::OnUserRes4() { run(kRes4); }
+void CVeldspanDlg::OnUserRes4() { modeResult_ = run(kRes4); }
 
-void CVeldspanDlg::OnUserRes5() { run(kRes5); }
+void CVeldspanDlg::OnUserRes5() { modeResult_ = run(kRes5); }
 
-void CVeldspanDlg::OnUserRes7() { run(kRes7); }
+void CVeldspanDlg::OnUserRes7() { modeResult_ = run(kRes7); }
 
 void CVeldspanDlg::ChangeScreen() {
   static constexpr const char* kName = "CVeldspanDlg::ChangeScreen";

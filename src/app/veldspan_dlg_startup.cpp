@@ -127,6 +127,7 @@ bool CVeldspanDlg::OnInitDialog() {
     SEND_START = 1;
   }
   ToTray();
+  started_ = true;
   return false;
 }
 

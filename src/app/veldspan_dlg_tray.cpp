@@ -98,15 +98,19 @@ LParam CVeldspanDlg::OnNotifyIcon(WParam iconId, LParam mouseMessage) {
   return 0;
 }
 
+PopupMenu CVeldspanDlg::trayMenu() const {
+  const SessionState& s = session();
+  return BuildTrayMenu({s.cap_mode, s.disp_mode, s.mainScreenForceMode,
+                        platform().displays->extensionUnavailable()},
+                       [](int width, int height) { return OV_CheckMainScreenRes(width, height) == kOk; });
+}
+
 void CVeldspanDlg::showTrayMenu() {
   WindowSystem& windows = *platform().windows;
   int x = 0;
   int y = 0;
   windows.cursorPosition(x, y);
-  const SessionState& s = session();
-  const PopupMenu menu = BuildTrayMenu(
-      {s.cap_mode, s.disp_mode, s.mainScreenForceMode},
-      [](int width, int height) { return OV_CheckMainScreenRes(width, height) == kOk; });
+  const PopupMenu menu = trayMenu();
   windows.setForegroundWindow(m_hWnd);
   windows.trackPopupMenu(menu, x, y, m_hWnd);
 }

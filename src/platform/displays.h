@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "common/display_mode.h"
@@ -61,4 +62,7 @@ class DisplaySettings {
   virtual DisplayChangeResult applyStored() = 0;
   // The primary screen's current size.
   virtual ScreenSize primarySize() = 0;
+  // Why no extension display can be had here, in one line for the user;
+  // empty where one can.
+  virtual std::string extensionUnavailable() { return {}; }
 };

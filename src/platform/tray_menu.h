@@ -26,6 +26,7 @@ struct MenuItem {
   int command = 0;
   std::string text;
   bool checked = false;
+  bool enabled = true;  // a disabled item is shown greyed and cannot be chosen
 
   friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };

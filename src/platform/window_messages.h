@@ -5,6 +5,7 @@
 // routes them to its named handlers (its message map).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/handles.h"
@@ -38,6 +39,11 @@ inline constexpr MessageId kMsgEndSession = 0x0016;
 inline constexpr MessageId kMsgPaint = 0x000F;
 // The minimised window is about to be dragged: the answer is the icon to show.
 inline constexpr MessageId kMsgQueryDragIcon = 0x0037;
+// A command from another process of the same user (kelvaro --clear-ghost):
+// lParam the address of a RemoteCommand. Numbered as the platform's message
+// that carries data between processes. The window answers 1 when it took the
+// command, which it then answers through the record.
+inline constexpr MessageId kMsgRemoteCommand = 0x004A;
 // First message number a program may give its own meaning.
 inline constexpr MessageId kMsgUser = 0x0400;
 
@@ -59,6 +65,16 @@ struct DeviceChangeRecord {
   static constexpr std::uint32_t kTypeDeviceInterface = 5;
   std::uint32_t deviceType = 0;
   std::string name;  // UTF-8
+};
+
+// A command of kMsgRemoteCommand: its text ("clear-ghost", "mode
+// mirror-800x600") and the means to answer the process that sent it, with an
+// empty text when it was done, else with why not. Answered once; the window
+// may answer before it is done with the command, when what remains waits for
+// the user (a modal dialog).
+struct RemoteCommand {
+  std::string text;
+  std::function<void(const std::string& error)> answer;
 };
 
 // The procedure through which a window receives every message.

@@ -45,6 +45,8 @@ LParam DialogWindow::windowProc(WindowHandle window, MessageId message, WParam w
       return OnPaint();
     case kMsgQueryDragIcon:
       return OnQueryDragIcon();
+    case kMsgRemoteCommand:
+      return OnRemoteCommand(*reinterpret_cast<RemoteCommand*>(lParam));
     case kMsgEndSession:
       OnEndSession(wParam != 0);
       return 0;

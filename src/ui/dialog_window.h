@@ -44,6 +44,8 @@ class DialogWindow : public WindowProcedure {
   virtual bool OnPaint() { return false; }
   // The icon shown while the minimised window is dragged; 0 for the platform's.
   virtual LParam OnQueryDragIcon() { return 0; }
+  // A command from another process; false when it is not this window's.
+  virtual bool OnRemoteCommand(RemoteCommand&) { return false; }
   // The program's own messages (from kMsgUser on).
   virtual LParam OnUserMessage(MessageId, WParam, LParam) { return 0; }
 

@@ -70,4 +70,17 @@ TEST(TrayMenuTexts, ItemsCarryTheirTexts) {
                                             "多分辨率(镜像)设置", "设置", "退出"));
 }
 
+TEST(TrayMenuWithoutExtension, TheExtensionItemsAreGreyedAndTheReasonFollowsThem) {
+  TrayMenuState state{0, 0, 0, "no virtual display here"};
+  const PopupMenu menu = BuildTrayMenu(state, [](int, int) { return true; });
+  Items items;
+  for (const MenuItem& m : menu) items.push_back(std::to_string(m.command) + (m.enabled ? "" : "-"));
+  EXPECT_EQ(items, (Items{"1032", "1037", "1030-", "1031-", "1033-", "1035-", "0-", "1040", "1036", "1029"}));
+  EXPECT_EQ(menu[6].text, "no virtual display here");
+  state.extensionUnavailable.clear();
+  for (const MenuItem& m : BuildTrayMenu(state, [](int, int) { return true; })) {
+    EXPECT_TRUE(m.enabled) << m.text;
+  }
+}
+
 }  // namespace

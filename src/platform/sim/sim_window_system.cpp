@@ -365,7 +365,7 @@ void SimWindowSystem::trackPopupMenu(const PopupMenu& menu, int x, int y, Window
   if (menuChoices_.empty()) return;
   const int choice = menuChoices_.front();
   menuChoices_.pop_front();
-  auto offered = [choice](const MenuItem& m) { return m.command == choice; };
+  auto offered = [choice](const MenuItem& m) { return m.command == choice && m.enabled; };
   if (choice != 0 && std::any_of(menu.begin(), menu.end(), offered)) {
     post(Message{owner, kMsgCommand, static_cast<WParam>(choice), 0, std::nullopt});
   }

@@ -3,17 +3,36 @@
 #include <algorithm>
 #include <cstring>
 
+#include "displaycfg/display_devices.h"
+#include "install/driver_installer.h"
+#include "platform/x11/display_layout.h"
+#include "platform/x11/randr_displays.h"
+
 namespace {
 
 // Shared-memory screen casts and screencopy give 32-bit pixels.
 constexpr std::uint32_t kBitsPerPixel = 32;
 constexpr const char* kPlainDescription = "Wayland output";
+constexpr std::uint32_t kSizeFields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
+constexpr const char* kNoExtension = "此桌面不能添加虚拟显示器, 扩展模式需要 sway";
 
 void copyText(char* dest, std::size_t size, const std::string& text) {
   const std::size_t n = std::min(size - 1, text.size());
   std::memcpy(dest, text.data(), n);
   dest[n] = '\0';
 }
+
+DisplayMode sizedMode(int width, int height, std::uint32_t hz) {
+  DisplayMode m;
+  m.fields = DisplayMode::kBitsPerPel | kSizeFields | DisplayMode::kDisplayFrequency;
+  m.bitsPerPel = kBitsPerPixel;
+  m.pelsWidth = static_cast<std::uint32_t>(width);
+  m.pelsHeight = static_cast<std::uint32_t>(height);
+  m.displayFrequency = hz;
+  return m;
+}
+
+bool isExtension(std::string_view device) { return device == RandrDisplays::kExtensionName; }
 
 }  // namespace
 
@@ -24,62 +43,157 @@ WaylandOutputs::WaylandOutputs() {
   }
   registry_ = std::make_unique<OutputRegistry>(connection_.get());
   if (registry_->outputs().empty()) error_ = "the Wayland compositor shows no output";
+  management_ = std::make_unique<OutputManagement>();
+  virtual_ = std::make_unique<SwayVirtualOutput>();
+  if (!virtual_->ok()) extensionError_ = virtual_->error();
 }
 
 DisplayMode WaylandOutputs::modeOf(const OutputRegistry::Output& o) {
-  DisplayMode m;
-  m.fields = DisplayMode::kPosition | DisplayMode::kBitsPerPel | DisplayMode::kPelsWidth |
-             DisplayMode::kPelsHeight | DisplayMode::kDisplayFrequency;
+  DisplayMode m = sizedMode(o.width, o.height, static_cast<std::uint32_t>((o.refreshMilliHz + 500) / 1000));
+  m.fields |= DisplayMode::kPosition;
   m.positionX = o.x;
   m.positionY = o.y;
-  m.bitsPerPel = kBitsPerPixel;
-  m.pelsWidth = static_cast<std::uint32_t>(o.width);
-  m.pelsHeight = static_cast<std::uint32_t>(o.height);
-  m.displayFrequency = static_cast<std::uint32_t>((o.refreshMilliHz + 500) / 1000);
   return m;
+}
+
+std::string WaylandOutputs::outputName(std::string_view device) {
+  std::lock_guard lock(mutex_);
+  if (isExtension(device) && virtual_ && !virtual_->name().empty()) return virtual_->name();
+  return std::string(device);
+}
+
+bool WaylandOutputs::realOutputs(std::vector<const OutputRegistry::Output*>& out) {
+  if (!registry_ || !registry_->update()) return false;
+  out = registry_->outputs();
+  const std::string ours = virtual_ ? virtual_->name() : std::string();
+  std::erase_if(out, [&](const OutputRegistry::Output* o) { return !ours.empty() && o->name == ours; });
+  return true;
+}
+
+const OutputRegistry::Output* WaylandOutputs::extensionOutput() {
+  if (!virtual_ || !virtual_->attached() || !registry_->update()) return nullptr;
+  return registry_->find(virtual_->name());
 }
 
 bool WaylandOutputs::enumDevice(std::uint32_t index, DisplayDevice& out) {
   std::lock_guard lock(mutex_);
-  if (!registry_ || !registry_->update()) return false;
-  const auto outputs = registry_->outputs();
-  if (index >= outputs.size()) return false;
-  const OutputRegistry::Output& o = *outputs[index];
+  std::vector<const OutputRegistry::Output*> outputs;
+  if (!realOutputs(outputs)) return false;
   out = DisplayDevice{};
-  copyText(out.name, sizeof out.name, o.name);
-  copyText(out.deviceString, sizeof out.deviceString,
-           o.description.empty() ? kPlainDescription : o.description);
-  copyText(out.deviceId, sizeof out.deviceId, o.name);
-  out.primary = index == 0;
-  out.attached = true;
+  if (index < outputs.size()) {
+    const OutputRegistry::Output& o = *outputs[index];
+    copyText(out.name, sizeof out.name, o.name);
+    copyText(out.deviceString, sizeof out.deviceString,
+             o.description.empty() ? kPlainDescription : o.description);
+    copyText(out.deviceId, sizeof out.deviceId, o.name);
+    out.primary = index == 0;
+    out.attached = true;
+    return true;
+  }
+  if (index > outputs.size() || !extensionError_.empty()) return false;
+  copyText(out.name, sizeof out.name, RandrDisplays::kExtensionName);
+  copyText(out.deviceString, sizeof out.deviceString, kMirrorDeviceString);
+  copyText(out.deviceId, sizeof out.deviceId, kVirtualDisplayHardwareId);
+  out.attached = virtual_->attached();
   return true;
 }
 
 bool WaylandOutputs::currentMode(std::string_view device, DisplayMode& out) {
   std::lock_guard lock(mutex_);
   if (!registry_ || !registry_->update()) return false;
-  const OutputRegistry::Output* o = registry_->find(std::string(device));
+  const OutputRegistry::Output* o =
+      isExtension(device) ? extensionOutput() : registry_->find(std::string(device));
   if (!o) return false;
   out = modeOf(*o);
   return true;
 }
 
 bool WaylandOutputs::enumMode(std::string_view device, std::uint32_t index, DisplayMode& out) {
-  return index == 0 && currentMode(device, out);
+  std::vector<OfferedSize> offered;
+  if (isExtension(device)) {
+    for (LayoutSize size : kPanelSizes) offered.push_back({size, kMadeModeHz});
+  } else {
+    DisplayMode now;
+    if (!currentMode(device, now)) return false;
+    std::vector<OfferedSize> listed{{{static_cast<int>(now.pelsWidth), static_cast<int>(now.pelsHeight)},
+                                     now.displayFrequency}};
+    std::lock_guard lock(mutex_);
+    if (management_->ok()) {
+      for (OutputManagement::Size s : management_->listedSizes(std::string(device))) {
+        listed.push_back({{s.width, s.height}, 0});
+      }
+    }
+    // The panel's sizes are offered too: the output is given a custom mode,
+    // or the program fits the screen into them.
+    offered = offeredSizes(listed, kRotateNone);
+  }
+  if (index >= offered.size()) return false;
+  out = sizedMode(offered[index].size.width, offered[index].size.height, offered[index].hz);
+  return true;
 }
 
-DisplayChangeResult WaylandOutputs::changeDevice(std::string_view, const DisplayMode&, std::uint32_t) {
-  return kDisplayChangeFailed;
+DisplayChangeResult WaylandOutputs::changeDevice(std::string_view device, const DisplayMode& mode,
+                                                 std::uint32_t flags) {
+  if (!isExtension(device)) return kDisplayChangeFailed;
+  std::lock_guard lock(mutex_);
+  if (!extensionError_.empty()) return kDisplayChangeBadParam;
+  if ((flags & kChangeNoReset) && !(flags & kChangeUpdateRegistry)) return kDisplayChangeBadFlags;
+  ExtensionSetting s = stored_.value_or(extension_);
+  if (mode.fields & DisplayMode::kPelsWidth) s.width = static_cast<int>(mode.pelsWidth);
+  if (mode.fields & DisplayMode::kPelsHeight) s.height = static_cast<int>(mode.pelsHeight);
+  const bool detach = (mode.fields & kSizeFields) == kSizeFields && s.width == 0 && s.height == 0;
+  if (!detach && !isPanelSize({s.width, s.height})) return kDisplayChangeBadMode;
+  s.attached = !detach;
+  if (flags & kChangeNoReset) {
+    stored_ = s;
+    return kDisplayChangeSuccessful;
+  }
+  stored_.reset();
+  return applyExtension(s);
 }
 
-DisplayChangeResult WaylandOutputs::changePrimary(const DisplayMode&) { return kDisplayChangeFailed; }
+DisplayChangeResult WaylandOutputs::applyExtension(const ExtensionSetting& s) {
+  const bool done = s.attached ? virtual_->attach(s.width, s.height) : virtual_->detach();
+  if (!done) return kDisplayChangeFailed;
+  extension_ = s;
+  // The output as the compositor now describes it, before anyone asks.
+  registry_->roundTrip();
+  return kDisplayChangeSuccessful;
+}
 
-DisplayChangeResult WaylandOutputs::applyStored() { return kDisplayChangeSuccessful; }
+DisplayChangeResult WaylandOutputs::changePrimary(const DisplayMode& mode) {
+  std::lock_guard lock(mutex_);
+  std::vector<const OutputRegistry::Output*> outputs;
+  if (!realOutputs(outputs) || outputs.empty()) return kDisplayChangeFailed;
+  const int width = static_cast<int>(mode.pelsWidth);
+  const int height = static_cast<int>(mode.pelsHeight);
+  std::vector<std::string> onDesktop;
+  for (const OutputRegistry::Output* o : registry_->outputs()) onDesktop.push_back(o->name);
+  if (management_->ok() && management_->setSize(outputs.front()->name, width, height, onDesktop) ==
+                               OutputManagement::Result::Applied) {
+    registry_->roundTrip();
+    return kDisplayChangeSuccessful;
+  }
+  // The program fits the screen into the panel's sizes itself (stretched or
+  // centred), as on X11 where the primary cannot take them.
+  return isPanelSize({width, height}) ? kDisplayChangeSizeUnreachable : kDisplayChangeFailed;
+}
+
+DisplayChangeResult WaylandOutputs::applyStored() {
+  std::lock_guard lock(mutex_);
+  if (!stored_) return kDisplayChangeSuccessful;
+  const ExtensionSetting s = *stored_;
+  stored_.reset();
+  return applyExtension(s);
+}
 
 ScreenSize WaylandOutputs::primarySize() {
   std::lock_guard lock(mutex_);
-  if (!registry_ || !registry_->update()) return {};
-  const auto outputs = registry_->outputs();
-  if (outputs.empty()) return {};
+  std::vector<const OutputRegistry::Output*> outputs;
+  if (!realOutputs(outputs) || outputs.empty()) return {};
   return {outputs.front()->width, outputs.front()->height};
+}
+
+std::string WaylandOutputs::extensionUnavailable() {
+  return extensionError_.empty() ? std::string() : kNoExtension;
 }

@@ -3,6 +3,9 @@
 #include "platform/posix/kernel_system_info.h"
 #include "platform/posix/posix_threads.h"
 #include "platform/posix/real_clock.h"
+#include "platform/wayland/idle_input.h"
+#include "platform/wayland/portal_hotkey_input.h"
+#include "platform/wayland/shortcuts_portal.h"
 #include "platform/wayland/unwatched_input.h"
 #include "platform/wayland/wayland_outputs.h"
 #include "platform/x11/file_registry.h"
@@ -14,6 +17,22 @@
 #include "platform/x11/udev_device_monitor.h"
 #include "platform/x11/own_files.h"
 #include "platform/x11/x11_platform.h"
+
+namespace {
+
+// The compositor's idle notification where it offers one, else nothing but
+// the program's own windows; `note` says which, for the log.
+std::unique_ptr<RawInput> desktopInput(std::string& note) {
+  auto idle = std::make_unique<IdleInput>();
+  if (idle->ok()) {
+    note = std::string("input is seen through the compositor's idle notification (") + idle->protocol() + ")";
+    return idle;
+  }
+  note = "input is not seen (" + idle->error() + "): only input in the program's own windows wakes the panel";
+  return std::make_unique<UnwatchedInput>();
+}
+
+}  // namespace
 
 WaylandPlatform::WaylandPlatform()
     : clock_(std::make_unique<RealClock>()),
@@ -27,14 +46,24 @@ WaylandPlatform::WaylandPlatform()
   registry_ = std::make_unique<FileRegistry>(userConfigDirectory(), ui_.get());
   auto displays = std::make_unique<WaylandOutputs>();
   if (!displays->ok()) error_ = displays->error();
+  extensionNote_ = displays->extensionError().empty()
+                       ? "the extension display is a virtual output made over sway's IPC"
+                       : "no extension display here (" + displays->extensionError() + ")";
   method_ = chooseCaptureMethod();
   if (error_.empty() && method_ == CaptureMethod::None) {
     error_ = "the Wayland compositor offers no way to capture the screen: neither a desktop portal "
              "with a screen cast nor wlr-screencopy";
   }
-  screen_ = std::make_unique<WaylandScreen>(frameSources(method_, userStateDirectory()));
+  // The extension display is captured as the output the compositor made for it.
+  WaylandScreen::SourceMaker sources = frameSources(method_, userStateDirectory());
+  WaylandOutputs* outputs = displays.get();
+  screen_ = std::make_unique<WaylandScreen>([outputs, sources](const std::string& device) {
+    return sources(outputs->outputName(device));
+  });
   displays_ = std::move(displays);
-  rawInput_ = std::make_unique<UnwatchedInput>();
+  rawInput_ = desktopInput(inputNote_);
+  shortcutsOffered_ = GlobalShortcutsOffered();
+  if (shortcutsOffered_) rawInput_ = std::make_unique<PortalHotKeyInput>(std::move(rawInput_));
   deviceMonitor_ = std::make_unique<UdevDeviceMonitor>();
   powerMonitor_ = std::make_unique<LogindPowerMonitor>();
   windows_ = std::make_unique<QtWindowSystem>(*rawInput_, *deviceMonitor_, *powerMonitor_);

@@ -26,6 +26,12 @@ class WaylandPlatform {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   CaptureMethod captureMethod() const { return method_; }
+  // How the desktop's input is seen, for the log.
+  const std::string& inputNote() const { return inputNote_; }
+  // Whether the hotkey goes through the desktop portal's global shortcuts.
+  bool shortcutsOffered() const { return shortcutsOffered_; }
+  // How the extension display is made, or why it cannot be, for the log.
+  const std::string& extensionNote() const { return extensionNote_; }
 
   Platform& ports() { return ports_; }
   QtWindowSystem& windowSystem() { return *windows_; }
@@ -33,6 +39,9 @@ class WaylandPlatform {
  private:
   std::string error_;
   CaptureMethod method_ = CaptureMethod::None;
+  std::string inputNote_;
+  std::string extensionNote_;
+  bool shortcutsOffered_ = false;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<UserStateFiles> files_;
   std::unique_ptr<SystemInfo> system_;

@@ -53,7 +53,7 @@ void Win32WindowSystem::trackPopupMenu(const PopupMenu& menu, int x, int y, Wind
   HMENU popup = CreatePopupMenu();
   if (!popup) return;
   for (const MenuItem& item : menu) {
-    AppendMenuW(popup, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED),
+    AppendMenuW(popup, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED) | (item.enabled ? 0 : MF_GRAYED),
                 static_cast<UINT_PTR>(item.command), toUtf16(item.text).c_str());
   }
   HWND window = reinterpret_cast<HWND>(owner);

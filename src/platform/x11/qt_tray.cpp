@@ -71,6 +71,7 @@ void QtWindowSystem::trackPopupMenu(const PopupMenu& menu, int x, int y, WindowH
     action->setData(item.command);
     action->setCheckable(item.checked);
     action->setChecked(item.checked);
+    action->setEnabled(item.enabled);
   }
   const QAction* chosen = popup.exec(logicalPoint(x, y));
   if (!chosen) return;

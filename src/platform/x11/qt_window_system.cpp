@@ -336,6 +336,18 @@ void QtWindowSystem::endSessionWhenUnblocked(int attemptsLeft) {
   broadcast(kMsgEndSession, 1);
 }
 
+void QtWindowSystem::deliverCommand(RemoteCommand& command) {
+  // A command may end windows (quit): the list is taken first.
+  std::vector<WindowHandle> topLevel;
+  for (const auto& [handle, dialog] : windows_) {
+    if (!dialog->parentWidget()) topLevel.push_back(handle);
+  }
+  for (const WindowHandle window : topLevel) {
+    if (find(window) && sendMessage(window, kMsgRemoteCommand, 0, reinterpret_cast<LParam>(&command)) == 1) return;
+  }
+  command.answer("the running copy is not ready for commands yet");
+}
+
 void QtWindowSystem::presentWindows() {
   for (const auto& [handle, dialog] : windows_) {
     if (dialog->parentWidget()) continue;  // an owned window comes with its owner

@@ -101,6 +101,10 @@ class QtWindowSystem : public WindowSystem {
   // Brings the program's own top-level windows to the front, restored from
   // the taskbar, with the dialog or box open over them.
   void presentWindows();
+  // Hands a command of another process to the program's top-level windows as
+  // kMsgRemoteCommand until one takes it; answers it as not taken when none
+  // does (as before the main window is up).
+  void deliverCommand(RemoteCommand& command);
 
  private:
   struct HotKey {

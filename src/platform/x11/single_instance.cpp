@@ -12,13 +12,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <thread>
 
 namespace {
 
-constexpr std::string_view kShow = "show\n";
-constexpr std::string_view kShown = "shown\n";
+constexpr std::string_view kShow = "show";
+constexpr std::string_view kOk = "ok";
+constexpr std::string_view kErrorPrefix = "error: ";
+// Lines longer than these are not ours.
+constexpr std::size_t kMaxRequest = 256;
+constexpr std::size_t kMaxAnswer = 1024;
 // A request is written at once after connecting; one that does not come in
 // this time is dropped rather than holding up the UI loop.
 constexpr int kRequestMs = 500;
@@ -34,13 +39,18 @@ int msLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Reads one line of at most `max` bytes within `timeoutMs`; empty on failure.
-std::string readLine(int fd, std::size_t max, int timeoutMs) {
+// Reads one line of at most `max` bytes within `timeoutMs`; empty on failure,
+// with `timedOut` set when the time ran out rather than the connection.
+std::string readLine(int fd, std::size_t max, int timeoutMs, bool* timedOut = nullptr) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string line;
+  if (timedOut) *timedOut = false;
   while (line.size() < max && (line.empty() || line.back() != '\n')) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, msLeft(deadline)) <= 0) return std::string();
+    const int ready = poll(&p, 1, msLeft(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && timedOut) *timedOut = true;
+    if (ready <= 0) return std::string();
     char c = 0;
     if (read(fd, &c, 1) != 1) return std::string();
     line += c;
@@ -57,6 +67,35 @@ bool writeAll(int fd, std::string_view text) {
   }
   return true;
 }
+
+// One line: a text that held a line break would end the exchange early.
+std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text + '\n';
+}
+
+// The accepted connection of one request, closed once answered or once
+// nobody holds the means to answer any more.
+class Requester {
+ public:
+  explicit Requester(int fd) : fd_(fd) {}
+  ~Requester() { close(fd_); }
+  Requester(const Requester&) = delete;
+  Requester& operator=(const Requester&) = delete;
+
+  void answer(const std::string& error) {
+    if (answered_) return;
+    answered_ = true;
+    writeAll(fd_, oneLine(error.empty() ? std::string(kOk) : std::string(kErrorPrefix) + error));
+    shutdown(fd_, SHUT_RDWR);
+  }
+
+ private:
+  int fd_;
+  bool answered_ = false;
+};
 
 bool socketAddress(const std::string& path, sockaddr_un& out) {
   out = {};
@@ -134,27 +173,66 @@ bool SingleInstance::listen() {
 }
 
 bool SingleInstance::askFirstToShow(int timeoutMs) {
+  std::string error;
+  return sendCommand(std::string(kShow), timeoutMs, error);
+}
+
+bool SingleInstance::sendCommand(const std::string& command, int timeoutMs, std::string& error) {
   sockaddr_un address;
-  if (!socketAddress(socketPath_, address)) return false;
+  if (!socketAddress(socketPath_, address)) {
+    error = "the path " + socketPath_ + " is too long for a socket";
+    return false;
+  }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                        writeAll(fd, kShow) && readLine(fd, kShown.size(), timeoutMs) == kShown;
+  if (fd < 0) {
+    error = describe("cannot make a socket", errno);
+    return false;
+  }
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int why = errno;
+    close(fd);
+    error = why == ENOENT || why == ECONNREFUSED ? kNotRunning
+                                                 : describe("cannot reach kelvaro at " + socketPath_, why);
+    return false;
+  }
+  std::string line;
+  bool timedOut = false;
+  if (writeAll(fd, oneLine(command))) line = readLine(fd, kMaxAnswer, timeoutMs, &timedOut);
   close(fd);
-  return answered;
+  if (line == oneLine(std::string(kOk))) return true;
+  if (line.starts_with(kErrorPrefix) && line.back() == '\n') {
+    error = line.substr(kErrorPrefix.size(), line.size() - kErrorPrefix.size() - 1);
+  } else if (timedOut) {
+    error = "the running copy did not answer within " + std::to_string(timeoutMs / 1000) +
+            " s (one of its boxes may be waiting for you)";
+  } else {
+    error = "the running copy ended the exchange without an answer";
+  }
+  return false;
 }
 
 void SingleInstance::dispatch() {
   const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
   if (client < 0) return;
+  const auto requester = std::make_shared<Requester>(client);
   ucred peer{};
   socklen_t size = sizeof peer;
   const bool ours = getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
-  if (ours && readLine(client, kShow.size(), kRequestMs) == kShow) {
+  if (!ours) return;
+  std::string request = readLine(client, kMaxRequest, kRequestMs);
+  if (request.empty() || request.back() != '\n') return;
+  request.pop_back();
+  if (request == kShow) {
     if (handler_) handler_();
-    writeAll(client, kShown);
+    requester->answer("");
+    return;
   }
-  close(client);
+  RemoteCommand command{request, [requester](const std::string& error) { requester->answer(error); }};
+  if (commandHandler_) {
+    commandHandler_(command);
+  } else {
+    requester->answer("the running copy is not ready for commands yet");
+  }
 }
 
 std::string userRuntimeDirectory(std::string& error) {

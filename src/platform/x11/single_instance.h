@@ -1,18 +1,27 @@
 #pragma once
 
-// One copy of the program per user and X display. The first copy holds a lock
+// One copy of the program per user and display. The first copy holds a lock
 // on a file in the user's runtime directory, which the kernel lets go however
 // the copy ends, so that no lock outlives a kill; it listens on a socket
 // beside it. A later start finds the lock taken and asks the running copy
-// over that socket to show its window. Only the user's own processes are
-// heard.
+// over that socket to show its window; a command line such as
+// `kelvaro --clear-ghost` sends its command the same way. Only the user's own
+// processes are heard.
+//
+// The exchange is one line each way: the request ("show", or a command such as
+// "mode mirror-800x600"), then "ok" or "error: " and why.
 
+#include <functional>
 #include <string>
 
+#include "platform/window_messages.h"
 #include "platform/x11/desktop_events.h"
 
 class SingleInstance : public RequestSource {
  public:
+  // What sendCommand() says when no copy listens.
+  static constexpr const char* kNotRunning = "no copy runs on this display";
+
   // The lock and the socket of the display `key` in `directory`.
   SingleInstance(std::string directory, std::string key);
   ~SingleInstance() override;
@@ -29,13 +38,22 @@ class SingleInstance : public RequestSource {
   // Asks the copy that holds the lock to show its window; true once it said
   // it did, within `timeoutMs`.
   bool askFirstToShow(int timeoutMs);
+  // Sends `command` to the running copy and waits up to `timeoutMs` for its
+  // answer; false, with `error` saying why, when it was not done (also when
+  // no copy runs, or none answers).
+  bool sendCommand(const std::string& command, int timeoutMs, std::string& error);
   const std::string& error() const { return error_; }
 
   // The listening socket; -1 unless this copy is first.
   int fd() const override { return listener_; }
   // Answers one request.
   void dispatch() override;
+  // The requests to show the window.
   void watch(Handler handler) override { handler_ = std::move(handler); }
+  // The other commands; each is answered through its record. Until there is
+  // a handler they are answered as not taken.
+  using CommandHandler = std::function<void(RemoteCommand&)>;
+  void watchCommands(CommandHandler handler) { commandHandler_ = std::move(handler); }
 
  private:
   bool listen();
@@ -46,6 +64,7 @@ class SingleInstance : public RequestSource {
   int listener_ = -1;
   std::string error_;
   Handler handler_;
+  CommandHandler commandHandler_;
 };
 
 // $XDG_RUNTIME_DIR, else a directory of the user's own under /tmp (see

@@ -141,7 +141,7 @@ TEST_P(WaylandScreenTest, ReportsTheRowsDrawnAndNothingForAStillScreen) {
   screen_->release(display);
 }
 
-TEST(WaylandOutputsTest, TheOutputIsThePrimaryAtItsSizeAndCannotBeChanged) {
+TEST(WaylandOutputsTest, TheOutputIsThePrimaryAtItsSizeThenTheExtensionDisplay) {
   if (!std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no Wayland session (run under scripts/with-sway)";
   SurfacePainter painter;
   WaylandOutputs outputs;
@@ -150,12 +150,16 @@ TEST(WaylandOutputsTest, TheOutputIsThePrimaryAtItsSizeAndCannotBeChanged) {
   ASSERT_TRUE(outputs.enumDevice(0, d));
   EXPECT_STREQ(d.name, kOutput);
   EXPECT_TRUE(d.primary);
-  EXPECT_FALSE(outputs.enumDevice(1, d));
+  ASSERT_TRUE(outputs.enumDevice(1, d));
+  EXPECT_STREQ(d.name, "KELVARO-1") << "sway can make a virtual output";
+  EXPECT_FALSE(d.primary);
+  EXPECT_FALSE(outputs.enumDevice(2, d));
   DisplayMode m;
   ASSERT_TRUE(outputs.currentMode(kOutput, m));
   EXPECT_EQ(static_cast<int>(m.pelsWidth), painter.width());
   EXPECT_EQ(static_cast<int>(m.pelsHeight), painter.height());
   EXPECT_EQ(m.positionX, 0);
+  // Only the primary's mode changes, through changePrimary.
   EXPECT_EQ(outputs.changeDevice(kOutput, m, 0), kDisplayChangeFailed);
 }
 

@@ -63,7 +63,28 @@ TEST(KelvaroCommandLineTest, VersionAndHelpAnswerWithoutADisplay) {
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: kelvaro [--x11 | --install-udev-rule | --version | --help]"));
   EXPECT_THAT(help.out, HasSubstr(kUdevRulePath));
+  EXPECT_THAT(help.out, HasSubstr("kelvaro --clear-ghost | --mode MODE | --settings | --mirror-resolutions | --quit"));
   EXPECT_EQ(help.err, "");
+}
+
+// Sent to the copy that runs, which is not there.
+TEST(KelvaroCommandLineTest, ACommandWithoutARunningCopyIsOneLineAndStatus1) {
+  const std::filesystem::path runtime =
+      std::filesystem::temp_directory_path() / ("kelvaro-options-runtime-" + std::to_string(::getpid()));
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const Outcome run = kelvaro("--clear-ghost", "WAYLAND_DISPLAY= XDG_RUNTIME_DIR=" + runtime.string());
+  std::filesystem::remove_all(runtime);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kelvaro: no copy runs on this display\n");
+}
+
+TEST(KelvaroCommandLineTest, AMistypedCommandIsOneLineAndStatus2) {
+  const Outcome run = kelvaro("--mode extend-1024x768");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, HasSubstr("kelvaro: unknown mode extend-1024x768 (the modes: mirror-800x600,"));
 }
 
 // The backend follows the session: a Wayland one names the compositor it

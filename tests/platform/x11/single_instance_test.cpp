@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -108,6 +111,100 @@ TEST_F(SingleInstanceTest, ACopyThatEndsWithoutAnsweringIsWaitedFor) {
   end.join();
   EXPECT_TRUE(next.waitToBecomeFirst(kLongMs));
   EXPECT_GE(next.fd(), 0);
+}
+
+// The running copy answers one request on its loop while `ask` waits.
+std::string answeredRequest(SingleInstance& first, const std::function<bool(std::string&)>& ask) {
+  std::thread answering([&] {
+    if (connectionWaiting(first)) first.dispatch();
+  });
+  std::string error;
+  const bool done = ask(error);
+  answering.join();
+  EXPECT_EQ(done, error.empty()) << error;
+  return done ? "done" : error;
+}
+
+TEST_F(SingleInstanceTest, ACommandIsAnsweredWithWhatCameOfIt) {
+  SingleInstance first(dir_, kKey);
+  ASSERT_TRUE(first.becomeFirst());
+  SingleInstance sender(dir_, kKey);
+  const auto send = [&](const std::string& command) {
+    return answeredRequest(first, [&](std::string& error) { return sender.sendCommand(command, kLongMs, error); });
+  };
+  EXPECT_EQ(send("clear-ghost"), "the running copy is not ready for commands yet");
+
+  struct Case {
+    const char* command;
+    const char* answer;  // nullptr: none
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"clear-ghost", "", "done"},
+      {"mode mirror-800x600", "the panel is not plugged in", "the panel is not plugged in"},
+      {"mode extend-800x600", "two\nlines", "two lines"},
+      {"quit", nullptr, "the running copy ended the exchange without an answer"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> heard;
+    first.watchCommands([&](RemoteCommand& command) {
+      heard.push_back(command.text);
+      if (!c.answer) return;
+      command.answer(c.answer);
+      command.answer("a second answer is not sent");
+    });
+    EXPECT_EQ(send(c.command), c.outcome) << c.command;
+    EXPECT_EQ(heard, std::vector<std::string>{c.command});
+  }
+}
+
+TEST_F(SingleInstanceTest, ACommandWithoutARunningCopySaysSo) {
+  SingleInstance sender(dir_, kKey);
+  std::string error;
+  EXPECT_FALSE(sender.sendCommand("clear-ghost", kLongMs, error));
+  EXPECT_EQ(error, "no copy runs on this display");
+
+  auto killed = std::make_unique<SingleInstance>(dir_, kKey);
+  ASSERT_TRUE(killed->becomeFirst());
+  const int listener = killed->fd();
+  // What a kill leaves: the socket file, nobody listening.
+  ASSERT_EQ(shutdown(listener, SHUT_RDWR), 0);
+  error.clear();
+  EXPECT_FALSE(sender.sendCommand("clear-ghost", kLongMs, error));
+  EXPECT_EQ(error, "no copy runs on this display");
+}
+
+// Root alone can be someone else here.
+TEST_F(SingleInstanceTest, AnotherUsersProcessIsNotHeard) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  SingleInstance first(dir_, kKey);
+  ASSERT_TRUE(first.becomeFirst());
+  chmod(dir_.c_str(), 0777);
+  chmod((dir_ / "kelvaro-:7.0.socket").c_str(), 0777);
+  int heard = 0;
+  first.watch([&] { ++heard; });
+  first.watchCommands([&](RemoteCommand& command) {
+    ++heard;
+    command.answer("");
+  });
+  std::thread answering([&] {
+    if (connectionWaiting(first)) first.dispatch();
+  });
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(3);
+    std::string error;
+    const bool done = SingleInstance(dir_, kKey).sendCommand("quit", kLongMs, error);
+    _exit(done ? 0 : error == "the running copy ended the exchange without an answer" ? 1 : 2);
+  }
+  int status = 0;
+  waitpid(other, &status, 0);
+  answering.join();
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "0: done, 2: another error, 3: could not become nobody";
+  EXPECT_EQ(heard, 0);
 }
 
 TEST_F(SingleInstanceTest, SomethingElseInTheSocketsPlaceIsLeftAlone) {
