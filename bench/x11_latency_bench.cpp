@@ -154,16 +154,7 @@ void latency(benchmark::State& state, const LatencyCase* c) {
     return;
   }
   x11.ports().clock = &meter;
-  panelsim::setTiming(panelsim::Timing::Instant);
-  panelsim::reset();
-  const int device = panelsim::plug();
-  if (!OV_OpenDevice()) std::abort();
-  SessionState& s = session();
-  s.transferState = kTransferRun;
-  s.disp_mode = 3;
-  s.cap_mode = kCapPrimary;
-  s.grayMode = kGrayA2;
-  s.mainScreenForceMode = kForceNormal;
+  const int device = openMirrorA2Panel();
   TextCell cell;
   cell.draw(false);
 

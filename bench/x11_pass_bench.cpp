@@ -42,17 +42,8 @@ void x11Pass(benchmark::State& state, const X11PassCase* c) {
     state.SkipWithError(X11Ports::kMissing);
     return;
   }
-  panelsim::setTiming(panelsim::Timing::Instant);  // the host's own time, not the panel's
-  panelsim::reset();
-  const int device = panelsim::plug();
-  if (!OV_OpenDevice()) std::abort();
-
+  const int device = openMirrorA2Panel();
   SessionState& s = session();
-  s.transferState = kTransferRun;
-  s.disp_mode = 3;
-  s.cap_mode = kCapPrimary;
-  s.grayMode = kGrayA2;
-  s.mainScreenForceMode = kForceNormal;
   TextCell cell;
   cell.draw(false);
   s.activityFlag = 1;

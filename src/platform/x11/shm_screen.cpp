@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/bgr_rows.h"
+#include "platform/picture_lines.h"
 #include "platform/x11/xcb_reply.h"
 
 namespace {
@@ -210,31 +211,13 @@ BitmapPixels ShmScreen::pixelRows(ScreenObject handle, int top, int count) {
   return {b.data + static_cast<std::size_t>(top) * b.width, b.width, rows};
 }
 
-int ShmScreen::retrieve(ScreenObject handle, const PictureDescription& picture, int firstLine,
-                        int lines, std::span<std::uint8_t> dest) {
+int ShmScreen::retrieve(ScreenObject handle, const PictureDescription& picture, int firstLine, int lines,
+                        std::span<std::uint8_t> dest) {
   const auto it = bitmaps_.find(handle);
-  if (it == bitmaps_.end() || picture.width <= 0 || picture.height <= 0 || firstLine < 0 ||
-      lines <= 0 || firstLine >= picture.height)
-    return 0;
+  if (it == bitmaps_.end()) return 0;
   Bitmap& b = it->second;
-  const int n = std::min(lines, picture.height - firstLine);
-  const std::size_t stride = pictureStride(picture.width);
-  if (static_cast<std::size_t>(n) * stride > dest.size()) return 0;
-  // Picture and bitmap align at their top-left corners; the rest is black.
-  const int w = std::min(picture.width, b.width);
-  int covered = 0;
-  for (int i = 0; i < n; ++i) {
-    std::uint8_t* row = dest.data() + static_cast<std::size_t>(i) * stride;
-    const int fromTop = picture.height - 1 - (firstLine + i);
-    if (fromTop >= b.height) {
-      std::fill(row, row + stride, std::uint8_t{0});
-      continue;
-    }
-    ++covered;
-    pixelsToBgrLine(ownRow(b, fromTop), w, row);
-    std::fill(row + static_cast<std::size_t>(w) * 3, row + stride, std::uint8_t{0});
-  }
-  return covered;
+  return retrievePictureLines([&b](int y) { return ownRow(b, y); }, b.width, b.height, picture, firstLine, lines,
+                              dest);
 }
 
 void ShmScreen::release(ScreenObject object) {
