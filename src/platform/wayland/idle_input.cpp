@@ -80,6 +80,6 @@ void IdleInput::report() {
 
 void IdleInput::armReports(bool on) {
   const timespec interval = on ? toTimespec(kReportInterval) : timespec{};
-  const itimerspec spec{interval, interval};
-  timerfd_settime(timer_, 0, &spec, nullptr);
+  const itimerspec period{interval, interval};
+  timerfd_settime(timer_, 0, &period, nullptr);
 }
