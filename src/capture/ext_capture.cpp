@@ -50,7 +50,7 @@ ResultCode OV_CaptureExtScreen() {
 
   Screen& screen = *platform().screen;
   // First, so that the port has heard of everything drawn before it.
-  const Point pos = screen.cursorPosition();
+  const Point pos = screen.captureMoment();
   ScopedScreenObject display(screen, screen.openDisplay(mirror.name));
   if (!display) return copyFailed();
   SessionState& s = session();

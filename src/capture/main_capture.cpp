@@ -86,7 +86,7 @@ ResultCode OV_CaptureMainScreen(int pW, int pH) {
 
   Screen& screen = *platform().screen;
   // First, so that the port has heard of everything drawn before it.
-  const Point pos = screen.cursorPosition();
+  const Point pos = screen.captureMoment();
   ScopedScreenObject display(screen, screen.openDisplay(primary.name));
   if (!display) {
     LogError("%s : Cannot get hdc.\n", kName);

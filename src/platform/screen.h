@@ -113,12 +113,16 @@ class Screen {
   virtual void release(ScreenObject object) = 0;
   // The pointer in desktop coordinates.
   virtual Point cursorPosition() = 0;
+  // The pointer as a capture starts: after it the port has heard of
+  // everything drawn before. A port may read, in the same exchange, rows it
+  // already knows were drawn, for the capture's copy to take.
+  virtual Point captureMoment() { return cursorPosition(); }
   // The current cursor; false when it cannot be had.
   virtual bool currentCursor(CursorImage& out) = 0;
   // What changed on the opened display since the last call for the same
   // display, and forgets it: a capture asks first, then copies. The port may
   // know only of what happened before its last exchange with the system (a
-  // capture asks for the pointer first). A port that keeps no record reports
+  // capture starts with captureMoment()). A port that keeps no record reports
   // everything.
   virtual ScreenChanges takeChanges(ScreenObject display) = 0;
 };

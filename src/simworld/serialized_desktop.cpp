@@ -80,6 +80,11 @@ Point SerializedScreen::cursorPosition() {
   return s_.cursorPosition();
 }
 
+Point SerializedScreen::captureMoment() {
+  Guard g(lock_);
+  return s_.captureMoment();
+}
+
 bool SerializedScreen::currentCursor(CursorImage& out) {
   Guard g(lock_);
   return s_.currentCursor(out);

@@ -42,6 +42,7 @@ class SerializedScreen : public Screen {
                std::span<std::uint8_t> dest) override;
   void release(ScreenObject object) override;
   Point cursorPosition() override;
+  Point captureMoment() override;
   bool currentCursor(CursorImage& out) override;
   ScreenChanges takeChanges(ScreenObject display) override;
 

@@ -15,6 +15,7 @@ struct MonitorRegion {
   int y = 0;
   int width = 0;
   int height = 0;
+  friend bool operator==(const MonitorRegion&, const MonitorRegion&) = default;
 };
 
 // The active monitor named `name`; false when there is none.

@@ -28,10 +28,6 @@ const xcb_query_extension_reply_t* extension(xcb_connection_t* c, xcb_extension_
   return e && e->present ? e : nullptr;
 }
 
-bool sameRegion(const MonitorRegion& a, const MonitorRegion& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
 }  // namespace
 
 ScreenReports::ScreenReports(const XcbConnection& x, bool cursorReports) : x_(x) {
@@ -82,13 +78,21 @@ ScreenChanges ScreenReports::take(const std::string& name, const MonitorRegion& 
   update();
   const auto [it, first] = records_.try_emplace(name);
   Record& r = it->second;
-  if (!first && !sameRegion(r.region, region) && r.changes.everything == Everything::No) {
+  if (!first && r.region != region && r.changes.everything == Everything::No) {
     r.changes.everything = Everything::Geometry;
   }
   const ScreenChanges taken = r.changes;
   r.region = region;
   r.changes = {Everything::No, 0, 0, false};
   return taken;
+}
+
+bool ScreenReports::drawnRows(const std::string& name, int& top, int& bottom) const {
+  const auto it = records_.find(name);
+  if (it == records_.end() || it->second.changes.everything != Everything::No) return false;
+  top = it->second.changes.top;
+  bottom = it->second.changes.bottom;
+  return top < bottom;
 }
 
 bool ScreenReports::monitor(const std::string& name, MonitorRegion& out) {
@@ -107,6 +111,7 @@ bool ScreenReports::monitor(const std::string& name, MonitorRegion& out) {
 void ScreenReports::update() {
   xcb_connection_t* c = x_.get();
   while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+    ++reportsRead_;
     const std::uint8_t type = event->response_type & kResponseTypeMask;
     if (damage_ && type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
       // One drawing may come as several rectangles (the level's top bit says

@@ -40,6 +40,13 @@ class ScreenReports {
   // for it; starts afresh from here.
   ScreenChanges take(const std::string& name, const MonitorRegion& region);
 
+  // The rows drawn on the monitor `name` since its last take(), when that is
+  // all that changed there; false otherwise.
+  bool drawnRows(const std::string& name, int& top, int& bottom) const;
+
+  // Reports read so far: a copy made before the count grew may miss them.
+  std::uint64_t reportsRead() const { return reportsRead_; }
+
   // The monitor's rectangle: the one read before while neither RandR nor this
   // process changed the monitors since, else read now. False when there is
   // no such monitor.
@@ -69,6 +76,7 @@ class ScreenReports {
   bool cursorReports_ = false;
   bool saver_ = false;
   bool cursorAsFetched_ = false;
+  std::uint64_t reportsRead_ = 0;
   std::map<std::string, Record> records_;
   // The monitors' rectangles as last read, and this process's count of
   // monitor changes then.

@@ -182,9 +182,12 @@ bool ShmScreen::copyDisplay(ScreenObject display, ScreenObject bitmap) {
   const int width = std::min(r.width, b.width);
   const int height = std::min(r.height, b.height);
   if (width <= 0 || height <= 0) return false;
+  prefetch_.reset();
   // The rows below the display's are black.
   for (int y = height; y < b.height; ++y) ownRow(b, y);
-  return copyBand(r, 0, width, height, b);
+  if (!copyBand(r, 0, width, height, b)) return false;
+  noteCopy(d->second, b, width);
+  return true;
 }
 
 bool ShmScreen::copyRows(ScreenObject display, ScreenObject bitmap, int top, int count) {
@@ -195,7 +198,10 @@ bool ShmScreen::copyRows(ScreenObject display, ScreenObject bitmap, int top, int
   const MonitorRegion& r = d->second.region;
   const int width = std::min(r.width, b.width);
   if (width <= 0 || top < 0 || count <= 0 || top + count > std::min(r.height, b.height)) return false;
-  return copyBand(r, top, width, count, b);
+  if (takePrefetched(d->second, b, top, count)) return true;
+  if (!copyBand(r, top, width, count, b)) return false;
+  noteCopy(d->second, b, width);
+  return true;
 }
 
 BitmapPixels ShmScreen::pixelRows(ScreenObject handle, int top, int count) {

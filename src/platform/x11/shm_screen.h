@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,14 @@ class ShmScreen : public Screen {
                std::span<std::uint8_t> dest) override;
   void release(ScreenObject object) override;
   Point cursorPosition() override;
+  Point captureMoment() override;
   bool currentCursor(CursorImage& out) override;
   ScreenChanges takeChanges(ScreenObject display) override;
 
   // Objects made and not yet released.
   std::size_t liveObjects() const { return displays_.size() + bitmaps_.size(); }
+  // Copies served by rows read in a capture's moment.
+  std::uint64_t prefetchedCopies() const { return prefetchedCopies_; }
 
  private:
   struct Display {
@@ -88,6 +92,32 @@ class ShmScreen : public Screen {
   bool copyThroughConnection(const MonitorRegion& r, int top, int width, int count, Bitmap& b);
   bool fetchCursor(CursorImage& out);
 
+  // The display and bitmap of the last copy through shared memory: the next
+  // capture is most likely of them again.
+  struct LastCopy {
+    std::string name;
+    MonitorRegion region;
+    int width = 0;
+    int height = 0;
+  };
+  // Rows the server wrote into the spare segment in a capture's moment, with
+  // the count of reports read before they were asked for: a report read
+  // after may be of drawing the rows do not show.
+  struct Prefetch {
+    LastCopy copy;
+    int top = 0;
+    int count = 0;
+    const ShmSegment* segment = nullptr;
+    std::uint64_t reportsAt = 0;
+  };
+  void noteCopy(const Display& d, const Bitmap& b, int width);
+  std::optional<Prefetch> plannedPrefetch();
+  std::optional<xcb_shm_get_image_cookie_t> requestRows(const Prefetch& p);
+  bool rowsArrived(xcb_shm_get_image_cookie_t cookie, const Prefetch& p);
+  // True when the prefetch holds rows top to top + count of the display for
+  // this bitmap, still as the server last reported them.
+  bool takePrefetched(const Display& d, Bitmap& b, int top, int count);
+
   XcbConnection x_;
   std::string error_;
   bool shm_ = false;
@@ -102,4 +132,7 @@ class ShmScreen : public Screen {
   std::vector<std::uint32_t> sparePlain_;
   std::vector<std::uint8_t> spareOwn_;
   ScreenObject next_ = 1;
+  std::optional<LastCopy> lastCopy_;
+  std::optional<Prefetch> prefetch_;
+  std::uint64_t prefetchedCopies_ = 0;
 };

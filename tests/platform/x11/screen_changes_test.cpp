@@ -144,6 +144,62 @@ TEST_F(ScreenChangesTest, AnUntrackedScreenReportsEverythingAlways) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(take(screen).everything, Everything::Untracked);
 }
 
+// A capture's moment asks for the rows already reported drawn on the display
+// copied last, in the same round trip as the pointer; the copy takes them
+// only while nothing was reported after.
+class PrefetchTest : public ScreenChangesTest {
+ protected:
+  static constexpr int kTop = 700;
+  static constexpr int kRows = 20;
+
+  // As the core's captures: a bitmap each, released after.
+  PrefetchTest() {
+    display_ = screen_.openDisplay("screen");
+    screen_.takeChanges(display_);
+    const ScreenObject bitmap = screen_.createBitmap(display_, kWidth, kHeight);
+    EXPECT_TRUE(screen_.copyDisplay(display_, bitmap));
+    screen_.release(bitmap);
+  }
+
+  // The colour the copy of the drawn rows holds in the middle of the drawing.
+  std::uint32_t copiedColour() {
+    const ScreenChanges changes = screen_.takeChanges(display_);
+    EXPECT_EQ(changes.top, kTop);
+    EXPECT_EQ(changes.bottom, kTop + kRows);
+    const ScreenObject bitmap = screen_.createBitmap(display_, kWidth, kHeight);
+    EXPECT_TRUE(screen_.copyRows(display_, bitmap, changes.top, changes.bottom - changes.top));
+    const BitmapPixels rows = screen_.pixelRows(bitmap, kTop + kRows / 2, 1);
+    const std::uint32_t colour = rows.data ? rows.data[150] : 0;
+    screen_.release(bitmap);
+    return colour;
+  }
+
+  static constexpr int kWidth = 2048;
+  static constexpr int kHeight = 1536;
+  ShmScreen screen_{name()};
+  ScreenObject display_ = 0;
+};
+
+TEST_F(PrefetchTest, RowsReportedBeforeTheMomentComeWithIt) {
+  painter_.fill(100, kTop, 100, kRows, 0x00FF00);
+  screen_.cursorPosition();  // the report is in before the moment
+  screen_.captureMoment();
+  EXPECT_EQ(copiedColour(), 0x00FF00u);
+  EXPECT_EQ(screen_.prefetchedCopies(), 1u);
+}
+
+TEST_F(PrefetchTest, RowsDrawnAgainAfterTheMomentAreReadAgain) {
+  painter_.fill(100, kTop, 100, kRows, 0x00FF00);
+  screen_.cursorPosition();
+  screen_.captureMoment();
+  // Taken with the report of this drawing, the copy must show it: the next
+  // capture will not hear of it again.
+  painter_.fill(100, kTop, 100, kRows, 0x0000FF);
+  screen_.cursorPosition();
+  EXPECT_EQ(copiedColour(), 0x0000FFu);
+  EXPECT_EQ(screen_.prefetchedCopies(), 0u);
+}
+
 class ScreenChangesWithoutDamageTest : public ScreenChangesTest {
  protected:
   ScreenChangesWithoutDamageTest() : ScreenChangesTest({"-extension", "DAMAGE"}) {}
