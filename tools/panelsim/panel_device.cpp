@@ -229,6 +229,7 @@ int PanelDevice::writeData(const std::uint8_t* bytes, int size) {
   ++current_.dataWrites;
   if (current_.data == current_.length) {
     std::memcpy(slotFor(current_.address), staged_.data(), staged_.size());
+    noteWritten(current_.address, staged_.size());
     current_.ok = true;
     phase_ = Phase::StatusIn;
   }
@@ -305,13 +306,26 @@ void PanelDevice::carryOut() {
   }
 }
 
+void PanelDevice::noteWritten(std::uint32_t address, std::size_t size) {
+  for (Slot& s : slots_) {
+    const std::uint32_t offset = address - s.base;
+    if (address < s.base || offset >= panel::kSlotSize || size == 0) continue;
+    const std::uint32_t last = (offset + static_cast<std::uint32_t>(size) - 1) / panel::kBandStride;
+    for (std::uint32_t k = offset / panel::kBandStride; k <= last; ++k) s.unshownBands |= 1u << k;
+  }
+}
+
 void PanelDevice::show(std::uint32_t base, bool fourBit) {
-  const std::uint8_t* s = slot(base);
+  Slot* s = std::find_if(std::begin(slots_), std::end(slots_), [base](const Slot& x) { return x.base == base; });
   const std::uint32_t piece = (fourBit ? kFrameBytes4bpp : kFrameBytes1bpp) / panel::kBands;
+  const bool sameSource = !shownFrame_.empty() && shownBase_ == base && shownFourBit_ == fourBit;
   shownFrame_.resize(piece * panel::kBands);
   for (std::uint32_t k = 0; k < panel::kBands; ++k) {
-    std::memcpy(shownFrame_.data() + k * piece, s + k * panel::kBandStride, piece);
+    if (sameSource && !(s->unshownBands & (1u << k))) continue;
+    std::memcpy(shownFrame_.data() + k * piece, s->bytes.data() + k * panel::kBandStride, piece);
   }
+  s->unshownBands = 0;
+  shownBase_ = base;
   shownFourBit_ = fourBit;
   ++shownCount;
 }

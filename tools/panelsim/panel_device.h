@@ -83,6 +83,7 @@ class PanelDevice {
   void carryOut();
   void show(std::uint32_t base, bool fourBit);
   std::uint8_t* slotFor(std::uint32_t address);
+  void noteWritten(std::uint32_t address, std::size_t size);
 
   Timeline& clock_;
   Nanoseconds busyUntil_ = Nanoseconds::zero();  // the end of the waveforms under way
@@ -92,9 +93,13 @@ class PanelDevice {
   std::vector<std::uint8_t> staged_;
   std::vector<std::uint8_t> shownFrame_;  // the frame shown last, bands joined
   bool shownFourBit_ = false;
+  std::uint32_t shownBase_ = 0;  // the slot the frame shown last came from
   struct Slot {
     std::uint32_t base;
     std::vector<std::uint8_t> bytes;
+    // Bands written since this slot was last shown: an update of the same
+    // slot copies only those into the frame shown.
+    unsigned unshownBands = ~0u;
   };
   Slot slots_[3] = {{panel::normalAddr, std::vector<std::uint8_t>(panel::kSlotSize)},
                     {panel::startImageAddr, std::vector<std::uint8_t>(panel::kSlotSize)},

@@ -108,9 +108,9 @@ bool ScreenReports::monitor(const std::string& name, MonitorRegion& out) {
   return true;
 }
 
-void ScreenReports::update() {
+void ScreenReports::takeIn(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
   xcb_connection_t* c = x_.get();
-  while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+  while (const XcbReply<xcb_generic_event_t> event{next(c)}) {
     ++reportsRead_;
     const std::uint8_t type = event->response_type & kResponseTypeMask;
     if (damage_ && type == damageEvent_ + XCB_DAMAGE_NOTIFY) {

@@ -7,8 +7,8 @@
 // the screen, its CRTCs and outputs, MIT-SCREEN-SAVER the saver coming and
 // going. From them: what changed on each RandR monitor between two captures
 // of it, and whether the monitors' rectangles and the cursor's image read
-// before still hold. The reports that have arrived are read; a round trip on
-// the connection (the capture's pointer query) brings in everything before it.
+// before still hold. The reports are those the connection has read: a round
+// trip on it (the capture's pointer query) brings in everything before it.
 
 #include <xcb/xcb.h>
 
@@ -33,8 +33,11 @@ class ScreenReports {
   // everything changed.
   bool tracking() const { return damage_ != 0; }
 
-  // Reads every report that has arrived.
-  void update();
+  // Takes in the reports the connection has read: a round trip on it (a
+  // capture's pointer query) reads everything the server sent before.
+  void update() { takeIn(xcb_poll_for_queued_event); }
+  // Takes in as well what has arrived on the connection since it last read.
+  void readArrived() { takeIn(xcb_poll_for_event); }
 
   // What changed on the monitor `name`, now at `region`, since the last call
   // for it; starts afresh from here.
@@ -62,6 +65,7 @@ class ScreenReports {
     ScreenChanges changes;
   };
 
+  void takeIn(xcb_generic_event_t* (*next)(xcb_connection_t*));
   void damaged(const xcb_rectangle_t& area);
   void everythingChanged(ScreenChanges::Everything cause);
 

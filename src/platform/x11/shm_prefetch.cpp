@@ -32,7 +32,7 @@ void ShmScreen::noteCopy(const Display& d, const Bitmap& b, int width) {
 
 std::optional<ShmScreen::Prefetch> ShmScreen::plannedPrefetch() {
   if (!reports_ || !shm_ || !spare_ || !lastCopy_) return std::nullopt;
-  reports_->update();
+  reports_->readArrived();
   const LastCopy& last = *lastCopy_;
   int top = 0;
   int bottom = 0;

@@ -25,9 +25,10 @@ class ScreenChangesTest : public testing::Test {
     return arguments;
   }
 
-  // As a capture asks: the display opened (a round trip, after which every
-  // report of what was drawn before is in), asked, released.
+  // As a capture asks: its moment (a round trip, after which every report of
+  // what was drawn before is in), the display opened, asked, released.
   ScreenChanges take(ShmScreen& screen, const char* monitor = "screen") {
+    screen.captureMoment();
     const ScreenObject display = screen.openDisplay(monitor);
     EXPECT_NE(display, 0u) << monitor;
     const ScreenChanges changes = screen.takeChanges(display);
