@@ -94,6 +94,15 @@ RowSpan rowsToRead(const ScreenChanges& changes, Point pointerAt, RowSpan pointe
   return clip(rows, 0, pictureRows);
 }
 
+PictureDescription pictureToWrite(const ScreenChanges& changes, Point pointerAt, bool shapeMatters,
+                                  bool continues, int width, int height) {
+  const CaptureRecord& last = session().lastCapture;
+  const bool pointerAsBefore = pointerAt.x == last.pointerX && pointerAt.y == last.pointerY &&
+                               !(shapeMatters && changes.cursorShape);
+  if (!continues || !pointerAsBefore) return {width, height};
+  return {width, height, changes.left, changes.right};
+}
+
 bool copyForCapture(Screen& screen, ScreenObject display, ScreenObject bitmap, bool continues,
                     RowSpan rows) {
   return continues ? screen.copyRows(display, bitmap, rows.top, rows.count())

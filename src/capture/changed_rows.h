@@ -46,6 +46,12 @@ bool nothingToRead(const ScreenChanges& changes, Point pointer, bool shapeMatter
 RowSpan rowsToRead(const ScreenChanges& changes, Point pointerAt, RowSpan pointer, bool shapeMatters,
                    int pictureRows);
 
+// The width x height picture, with the columns to write again when the
+// capture continues the last one: those drawn on while the pointer stayed as
+// it was (else its image may have left or reached any column), all otherwise.
+PictureDescription pictureToWrite(const ScreenChanges& changes, Point pointerAt, bool shapeMatters,
+                                  bool continues, int width, int height);
+
 // Copies the display into the bitmap: only `rows` when the capture continues
 // the last one, else all of it.
 bool copyForCapture(Screen& screen, ScreenObject display, ScreenObject bitmap, bool continues,

@@ -85,7 +85,10 @@ ResultCode OV_CaptureExtScreen() {
   if (drawn) drawPointerInRows(screen, bitmap.get(), arrow, left, top, clip(pointer, rows.top, rows.bottom));
   const WrittenLines written = linesOfRows(s.captureGeneration, h, rows);
   const std::span<std::uint8_t> picture = captureSpan().subspan(written.first * pictureStride(w));
-  if (!screen.retrieve(bitmap.get(), {w, h}, written.first, written.count, picture)) return copyFailed();
+  if (!screen.retrieve(bitmap.get(), pictureToWrite(changes, pos, false, continues, w, h), written.first,
+                      written.count, picture)) {
+    return copyFailed();
+  }
   recordCapture(key, pos, pointer, written);
   return kOk;
 }

@@ -58,12 +58,12 @@ ResultCode centre(Screen& screen, ScreenObject bitmap, int pW, int pH, int sW, i
   return kOk;
 }
 
-// Retrieves display rows `rows` into their lines of the pW x pH picture, which
-// the screen's top-left corner starts.
-ResultCode place(Screen& screen, ScreenObject bitmap, int pW, int pH, RowSpan rows) {
-  const int first = pH - rows.bottom;
-  const std::span<std::uint8_t> picture = captureSpan().subspan(first * pictureStride(pW));
-  if (!screen.retrieve(bitmap, {pW, pH}, first, rows.count(), picture)) return copyFailed();
+// Retrieves display rows `rows` into their lines of `picture`, which the
+// screen's top-left corner starts.
+ResultCode place(Screen& screen, ScreenObject bitmap, const PictureDescription& picture, RowSpan rows) {
+  const int first = picture.height - rows.bottom;
+  const std::span<std::uint8_t> lines = captureSpan().subspan(first * pictureStride(picture.width));
+  if (!screen.retrieve(bitmap, picture, first, rows.count(), lines)) return copyFailed();
   return kOk;
 }
 
@@ -136,7 +136,8 @@ ResultCode OV_CaptureMainScreen(int pW, int pH) {
   const WrittenLines written =
       fit == kForceCentre ? WrittenLines{before, 0, pH} : linesOfRows(before, pH, rows);
   const ResultCode r = fit == kForceCentre ? centre(screen, bitmap.get(), pW, pH, sW, sH, rows, !continues)
-                                           : place(screen, bitmap.get(), pW, pH, rows);
+                                           : place(screen, bitmap.get(),
+                                                   pictureToWrite(changes, pos, true, continues, pW, pH), rows);
   if (r == kOk) recordCapture(key, pos, pointer, written);
   return r;
 }

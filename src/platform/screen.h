@@ -29,6 +29,10 @@ struct BitmapPixels {
 struct PictureDescription {
   int width = 0;
   int height = 0;
+  // The columns of the lines that must be written: the rest already hold
+  // what the port would write there, and a port may write them or not.
+  int left = 0;
+  int right = std::numeric_limits<int>::max();
 };
 
 // Bytes between two rows of a 24-bit picture of this width.
@@ -76,6 +80,10 @@ struct ScreenChanges {
   // corner, that hold everything drawn; none when top >= bottom.
   int top = 0;
   int bottom = 0;
+  // Display columns left (inclusive) to right (exclusive) that hold
+  // everything drawn; the whole width where the port cannot tell.
+  int left = 0;
+  int right = std::numeric_limits<int>::max();
   // The cursor's image changed.
   bool cursorShape = true;
 

@@ -83,7 +83,7 @@ ScreenChanges ScreenReports::take(const std::string& name, const MonitorRegion& 
   }
   const ScreenChanges taken = r.changes;
   r.region = region;
-  r.changes = {Everything::No, 0, 0, false};
+  r.changes = ScreenChanges{Everything::No, 0, 0, 0, 0, false};
   return taken;
 }
 
@@ -149,9 +149,13 @@ void ScreenReports::damaged(const xcb_rectangle_t& area) {
     if (changes.top >= changes.bottom) {
       changes.top = top;
       changes.bottom = bottom;
+      changes.left = left - m.x;
+      changes.right = right - m.x;
     } else {
       changes.top = std::min(changes.top, top);
       changes.bottom = std::max(changes.bottom, bottom);
+      changes.left = std::min(changes.left, left - m.x);
+      changes.right = std::max(changes.right, right - m.x);
     }
   }
 }

@@ -60,6 +60,7 @@ struct DrawingCase {
   const char* name;
   std::vector<std::array<int, 4>> rects;  // x, y, width, height on the root
   int top, bottom;                        // rows reported; none when equal
+  int left, right;                        // columns reported with them
 };
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.name; }
@@ -68,12 +69,13 @@ class DrawnRows : public ScreenChangesTest, public testing::WithParamInterface<D
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawnRows,
-    testing::Values(DrawingCase{"Inside", {{1100, 150, 30, 20}}, 50, 70},
-                    DrawingCase{"AcrossTheTopEdge", {{1100, 90, 30, 20}}, 0, 10},
-                    DrawingCase{"AcrossTheBottomEdge", {{1000, 690, 100, 40}}, 590, 600},
-                    DrawingCase{"TwoMakeOneSpan", {{1100, 150, 5, 5}, {1500, 400, 5, 5}}, 50, 305},
-                    DrawingCase{"BesideIt", {{100, 150, 900, 20}}, 0, 0},
-                    DrawingCase{"AboveIt", {{1100, 0, 30, 100}}, 0, 0}),
+    testing::Values(DrawingCase{"Inside", {{1100, 150, 30, 20}}, 50, 70, 76, 106},
+                    DrawingCase{"AcrossTheTopEdge", {{1100, 90, 30, 20}}, 0, 10, 76, 106},
+                    DrawingCase{"AcrossTheBottomEdge", {{1000, 690, 100, 40}}, 590, 600, 0, 76},
+                    DrawingCase{"AcrossTheRightEdge", {{1800, 200, 60, 10}}, 100, 110, 776, 800},
+                    DrawingCase{"TwoMakeOneSpan", {{1100, 150, 5, 5}, {1500, 400, 5, 5}}, 50, 305, 76, 481},
+                    DrawingCase{"BesideIt", {{100, 150, 900, 20}}, 0, 0, 0, 0},
+                    DrawingCase{"AboveIt", {{1100, 0, 30, 100}}, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(DrawnRows, AreTheRowsOfEverythingDrawn) {
@@ -88,6 +90,8 @@ TEST_P(DrawnRows, AreTheRowsOfEverythingDrawn) {
   } else {
     EXPECT_EQ(changes.top, GetParam().top);
     EXPECT_EQ(changes.bottom, GetParam().bottom);
+    EXPECT_EQ(changes.left, GetParam().left);
+    EXPECT_EQ(changes.right, GetParam().right);
   }
 }
 
