@@ -14,16 +14,24 @@ constexpr std::uint32_t kExtChangeFlags = kChangeUpdateRegistry | kChangeGlobal 
 // 1600 x 1200 either way round; the virtual display is asked twice for these.
 constexpr long long kTwiceAskedPixels = 1920000;
 constexpr const char* kStretchText = "主屏幕不能设为%d x %d, 将拉伸屏幕图像显示在Kelvaro上.";
+// As long as the fit's oversize warning stays.
+constexpr std::uint32_t kStretchNoticeMs = 4000;
 
 // The primary cannot be given the panel's size: the user hears it once, and
-// the caller has the capture stretch the screen instead.
+// the caller has the capture stretch the screen instead. The notice asks
+// nothing, so where the timed box is bound it closes itself, as the fit's
+// oversize warning does: a start nobody attends goes on.
 ResultCode sizeUnreachable(int w, int h) {
   LogWarning("%s : the primary takes %d x %d neither as a mode nor scaled, stretching instead.\n",
              "OV_ChangeMainScreenRes", w, h);
   if (session().stretchFallbackTold.exchange(1) == 0) {
     char text[128];
     std::snprintf(text, sizeof text, kStretchText, w, h);
-    platform().ui->messageBox(0, text, "警告", MessageBoxKind::Ok);
+    if (TimedMessageBox* timed = session().messageBoxTimeout) {
+      timed->show(0, text, "警告", MessageBoxKind::Ok, kStretchNoticeMs);
+    } else {
+      platform().ui->messageBox(0, text, "警告", MessageBoxKind::Ok);
+    }
   }
   return kErrSizeUnreachable;
 }

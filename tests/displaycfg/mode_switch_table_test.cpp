@@ -358,4 +358,23 @@ TEST(ModeSwitchStretch, TheUserHearsItOnce) {
   EXPECT_EQ(session().mainScreenChanged, 0) << "nothing to give back";
 }
 
+// The notice asks nothing: with the timed box bound it closes itself, so a
+// start nobody attends (the saved mode is switched to there) goes on.
+TEST(ModeSwitchStretch, TheNoticeClosesItselfWhereTheTimedBoxIsBound) {
+  SimSession s;
+  static char panel;
+  session().ov_usb_client = reinterpret_cast<usb_dev_handle*>(&panel);
+  session().messageBoxTimeout = &s.sim.timedBox;
+  session().disp_mode = 1;
+  primaryUnreachable(s.sim);
+  ASSERT_EQ(OV_ChangeScreenMode(1, 800, 600), kOk);
+  EXPECT_TRUE(s.sim.ui.boxes().empty()) << "a box that waits for an answer";
+  const auto timed = s.sim.timedBox.boxes();
+  ASSERT_EQ(timed.size(), 1u);
+  EXPECT_EQ(timed[0].text, kStretched800);
+  EXPECT_EQ(timed[0].caption, "警告");
+  EXPECT_EQ(timed[0].timeoutMs, 4000u);
+  EXPECT_EQ(session().mainScreenForceMode, kForceStretch);
+}
+
 }  // namespace

@@ -37,3 +37,7 @@ WaylandScreen::SourceMaker frameSources(CaptureMethod method, std::string stateD
   }
   return [](const std::string&) { return std::unique_ptr<FrameSource>(); };
 }
+
+CaptureMethod madeOutputCaptureMethod(CaptureMethod method) {
+  return ScreencopyCapture::offered() ? CaptureMethod::Screencopy : method;
+}

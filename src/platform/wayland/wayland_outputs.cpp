@@ -62,6 +62,11 @@ std::string WaylandOutputs::outputName(std::string_view device) {
   return std::string(device);
 }
 
+bool WaylandOutputs::madeOutput(std::string_view device) {
+  std::lock_guard lock(mutex_);
+  return isExtension(device) && virtual_ && !virtual_->name().empty();
+}
+
 bool WaylandOutputs::realOutputs(std::vector<const OutputRegistry::Output*>& out) {
   if (!registry_ || !registry_->update()) return false;
   out = registry_->outputs();

@@ -33,6 +33,8 @@ class WaylandOutputs : public DisplaySettings {
   const std::string& extensionError() const { return extensionError_; }
   // The compositor's name of the output a device name stands for.
   std::string outputName(std::string_view device);
+  // Whether the device stands for the virtual output the program made.
+  bool madeOutput(std::string_view device);
 
   bool enumDevice(std::uint32_t index, DisplayDevice& out) override;
   bool currentMode(std::string_view device, DisplayMode& out) override;

@@ -46,19 +46,22 @@ WaylandPlatform::WaylandPlatform()
   registry_ = std::make_unique<FileRegistry>(userConfigDirectory(), ui_.get());
   auto displays = std::make_unique<WaylandOutputs>();
   if (!displays->ok()) error_ = displays->error();
-  extensionNote_ = displays->extensionError().empty()
-                       ? "the extension display is a virtual output made over sway's IPC"
-                       : "no extension display here (" + displays->extensionError() + ")";
   method_ = chooseCaptureMethod();
   if (error_.empty() && method_ == CaptureMethod::None) {
     error_ = "the Wayland compositor offers no way to capture the screen: neither a desktop portal "
              "with a screen cast nor wlr-screencopy";
   }
-  // The extension display is captured as the output the compositor made for it.
   WaylandScreen::SourceMaker sources = frameSources(method_, userStateDirectory());
+  const CaptureMethod madeMethod = madeOutputCaptureMethod(method_);
+  WaylandScreen::SourceMaker made = frameSources(madeMethod, userStateDirectory());
+  extensionNote_ = displays->extensionError().empty()
+                       ? std::string("the extension display is a virtual output made over sway's IPC, captured "
+                                     "through ") + captureMethodName(madeMethod)
+                       : "no extension display here (" + displays->extensionError() + ")";
   WaylandOutputs* outputs = displays.get();
-  screen_ = std::make_unique<WaylandScreen>([outputs, sources](const std::string& device) {
-    return sources(outputs->outputName(device));
+  screen_ = std::make_unique<WaylandScreen>([outputs, sources, made](const std::string& device) {
+    const std::string output = outputs->outputName(device);
+    return outputs->madeOutput(device) ? made(output) : sources(output);
   });
   displays_ = std::move(displays);
   rawInput_ = desktopInput(inputNote_);
