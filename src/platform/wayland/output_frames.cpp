@@ -16,7 +16,7 @@ void OutputFrames::put(const std::uint8_t* rows, std::size_t stride, int width, 
     width_ = width;
     height_ = height;
     resized_ = true;
-  } else if (damage) {
+  } else if (damage && !stale_) {
     top = height;
     bottom = 0;
     for (const FrameRegion& r : *damage) {
@@ -36,6 +36,8 @@ void OutputFrames::put(const std::uint8_t* rows, std::size_t stride, int width, 
     top_ = top_ < bottom_ ? std::min(top_, top) : top;
     bottom_ = std::max(bottom_, bottom);
   }
+  stale_ = false;
+  ++delivered_;
   arrived_.notify_all();
 }
 
@@ -51,9 +53,26 @@ bool OutputFrames::waitFirst(int ms) {
   return width_ > 0 && !ended_;
 }
 
+void OutputFrames::resumed() {
+  std::lock_guard lock(mutex_);
+  stale_ = true;
+  unknown_ = true;
+}
+
+bool OutputFrames::waitFresh(int ms) {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !stale_ || ended_; }) &&
+         !stale_;
+}
+
 bool OutputFrames::ended() const {
   std::lock_guard lock(mutex_);
   return ended_;
+}
+
+std::uint64_t OutputFrames::delivered() const {
+  std::lock_guard lock(mutex_);
+  return delivered_;
 }
 
 ScreenSize OutputFrames::size() const {

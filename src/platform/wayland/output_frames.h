@@ -32,10 +32,19 @@ class OutputFrames {
            const std::vector<FrameRegion>* damage);
   // The source ended (the stream or the compositor went away).
   void end();
+  // The source was stopped and runs again: the frame held may be old and
+  // what was drawn meanwhile unknown. The next take reports everything, and
+  // the next frame is copied whole whatever its damage says.
+  void resumed();
 
   // Waits up to `ms` for a first frame; false when none came or the source ended.
   bool waitFirst(int ms);
+  // Waits up to `ms` for a frame put after the last resumed(); false when
+  // none came.
+  bool waitFresh(int ms);
   bool ended() const;
+  // Frames put so far.
+  std::uint64_t delivered() const;
   // The frame's size; 0 x 0 before the first.
   ScreenSize size() const;
   // What was drawn since the last call: Untracked for the first call, or
@@ -58,4 +67,6 @@ class OutputFrames {
   int top_ = 0;           // rows drawn since the last take
   int bottom_ = 0;
   bool ended_ = false;
+  bool stale_ = false;  // no frame since resumed()
+  std::uint64_t delivered_ = 0;
 };

@@ -105,7 +105,11 @@ PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames)
 PipeWireStream::~PipeWireStream() {
   if (loop_) {
     pw_thread_loop_lock(loop_);
-    if (stream_) pw_stream_destroy(stream_);
+    // Closed by us, not ended: the frames are not told.
+    if (stream_) {
+      spa_hook_remove(&listener_);
+      pw_stream_destroy(stream_);
+    }
     if (core_) pw_core_disconnect(core_);
     pw_thread_loop_unlock(loop_);
     pw_thread_loop_stop(loop_);
