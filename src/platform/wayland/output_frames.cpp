@@ -32,13 +32,16 @@ void OutputFrames::put(const std::uint8_t* rows, std::size_t stride, int width, 
     std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * width, rows + from * stride,
                 static_cast<std::size_t>(width) * 4);
   }
-  if (top < bottom) {
-    top_ = top_ < bottom_ ? std::min(top_, top) : top;
-    bottom_ = std::max(bottom_, bottom);
-  }
+  addRows(top, bottom);
   stale_ = false;
   ++delivered_;
   arrived_.notify_all();
+}
+
+void OutputFrames::addRows(int top, int bottom) {
+  if (top >= bottom) return;
+  top_ = top_ < bottom_ ? std::min(top_, top) : top;
+  bottom_ = std::max(bottom_, bottom);
 }
 
 void OutputFrames::end() {
@@ -88,6 +91,10 @@ ScreenChanges OutputFrames::take() {
                  : resized_ ? ScreenChanges::Everything::Geometry
                  : unknown_ ? ScreenChanges::Everything::Untracked
                             : ScreenChanges::Everything::No;
+  int pointerTop = 0;
+  int pointerBottom = 0;
+  pointer_.takeChangedRows(height_, pointerTop, pointerBottom);
+  addRows(pointerTop, pointerBottom);
   c.top = top_;
   c.bottom = bottom_;
   first_ = resized_ = unknown_ = false;
@@ -103,5 +110,6 @@ bool OutputFrames::copyRows(int top, int count, int width, std::uint32_t* dest, 
                 pixels_.data() + static_cast<std::size_t>(top + y) * width_,
                 static_cast<std::size_t>(width) * 4);
   }
+  pointer_.draw(top, count, width, dest, destWidth);
   return true;
 }

@@ -69,7 +69,7 @@ void ScreencastSource::run() {
     failed(portal.error().c_str());
     return;
   }
-  PipeWireStream stream(fd, shared.node, frames_);
+  PipeWireStream stream(fd, shared.node, frames_, shared.pointerRecords);
   if (!stream.ok()) {
     failed("cannot connect to the screen cast's PipeWire stream");
     return;

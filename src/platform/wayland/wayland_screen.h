@@ -14,8 +14,9 @@
 // copy reads the latest frame its source delivered (the screen cast, or
 // screencopy). One source runs at a time, for the output last opened; it is
 // made on the first open of that output and again when it ended. The
-// compositor draws the pointer into the frames itself, so the cursor this
-// port reports has no pixels. What changed between two captures is what the
+// pointer is in the frames (drawn by the compositor, or by the frames from
+// the screen cast's description of it), so the cursor this port reports has
+// no pixels. What changed between two captures is what the
 // source said was drawn; no new frame is nothing drawn. While the worker
 // rests the source is paused; the first capture after reads a whole frame.
 // One thread at a time.
