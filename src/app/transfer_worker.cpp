@@ -69,7 +69,10 @@ PassEnd activePass(WindowHandle owner) {
     return {kErrorPauseMs, nullptr};
   }
   if (s.idleState == 1) {
-    if (OV_update(panel::normalAddr, panel::kCodeEndDriving) == kOk) return {.rest = true};
+    if (OV_update(panel::normalAddr, panel::kCodeEndDriving) == kOk) {
+      platform().screen->rest();
+      return {.rest = true};
+    }
     LogInfo("%s:stop monitor voltage controller failed.\n", "OV_endeink");
     LogError("%s:call function endeink failed,please check your kelvaro physic connection.\n",
              "GetPict");

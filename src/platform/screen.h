@@ -133,4 +133,8 @@ class Screen {
   // capture starts with captureMoment()). A port that keeps no record reports
   // everything.
   virtual ScreenChanges takeChanges(ScreenObject display) = 0;
+  // The transfer worker rests: no capture comes until it wakes. A port whose
+  // pictures come from a running source may stop it meanwhile; its next
+  // capture then starts it again and reports everything.
+  virtual void rest() {}
 };

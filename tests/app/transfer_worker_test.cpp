@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -131,6 +132,27 @@ TEST_F(TransferWorkerTest, HundredQuietPassesMakeThePanelIdleUntilActivity) {
   EXPECT_THAT(codes(), ElementsAre(3, 3, 3, 3, 71));
   EXPECT_EQ(s.idleState, 0);
   EXPECT_EQ(s.activityFlag, 0);
+}
+
+// The screen port hears that the worker rests from the first idle pass on,
+// so that a source of pictures can stop, and is captured again on waking.
+TEST_F(TransferWorkerTest, TheScreenIsToldWhenTheWorkerRests) {
+  SessionState& s = session();
+  mirror800x600();
+  const auto rests = [this] {
+    const auto& calls = sim.screen.calls();
+    return std::count(calls.begin(), calls.end(), "rest");
+  };
+  for (int i = 1; i < 100; ++i) pass();
+  EXPECT_EQ(rests(), 0) << "an active pass does not rest";
+  pass();
+  ASSERT_EQ(s.idleState, 1);
+  EXPECT_EQ(rests(), 1);
+  EXPECT_EQ(sim.screen.calls().back(), "rest") << "nothing captured after it";
+  ReportActivity();
+  pass();
+  EXPECT_EQ(rests(), 1);
+  EXPECT_EQ(sim.screen.calls().back(), "release") << "a capture on waking";
 }
 
 // The reporter sets the flag, then resets the counter; a pass that read the

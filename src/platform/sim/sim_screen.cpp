@@ -173,6 +173,9 @@ Point SimScreen::cursorPosition() {
   return cursorPos_;
 }
 
+// Nothing runs between captures here; the call is only recorded.
+void SimScreen::rest() { calls_.push_back("rest"); }
+
 ScreenChanges SimScreen::takeChanges(ScreenObject) {
   calls_.push_back("takeChanges");
   return {};

@@ -38,6 +38,7 @@ class SimScreen : public Screen {
   Point cursorPosition() override;
   bool currentCursor(CursorImage& out) override;
   ScreenChanges takeChanges(ScreenObject display) override;
+  void rest() override;
 
   void setCursorPosition(int x, int y) { cursorPos_ = {x, y}; }
   void setCursor(const CursorImage& c) { cursor_ = c; }

@@ -8,4 +8,9 @@ class FrameSource {
  public:
   virtual ~FrameSource() = default;
   virtual OutputFrames& frames() = 0;
+  // Stops asking the compositor for frames until resume(), so that a still
+  // panel costs the compositor nothing.
+  virtual void pause() = 0;
+  // Asks for frames again; the frames are told (OutputFrames::resumed).
+  virtual void resume() = 0;
 };

@@ -16,7 +16,7 @@ void OutputFrames::put(const std::uint8_t* rows, std::size_t stride, int width, 
     width_ = width;
     height_ = height;
     resized_ = true;
-  } else if (damage) {
+  } else if (damage && !stale_) {
     top = height;
     bottom = 0;
     for (const FrameRegion& r : *damage) {
@@ -32,11 +32,16 @@ void OutputFrames::put(const std::uint8_t* rows, std::size_t stride, int width, 
     std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * width, rows + from * stride,
                 static_cast<std::size_t>(width) * 4);
   }
-  if (top < bottom) {
-    top_ = top_ < bottom_ ? std::min(top_, top) : top;
-    bottom_ = std::max(bottom_, bottom);
-  }
+  addRows(top, bottom);
+  stale_ = false;
+  ++delivered_;
   arrived_.notify_all();
+}
+
+void OutputFrames::addRows(int top, int bottom) {
+  if (top >= bottom) return;
+  top_ = top_ < bottom_ ? std::min(top_, top) : top;
+  bottom_ = std::max(bottom_, bottom);
 }
 
 void OutputFrames::end() {
@@ -51,9 +56,26 @@ bool OutputFrames::waitFirst(int ms) {
   return width_ > 0 && !ended_;
 }
 
+void OutputFrames::resumed() {
+  std::lock_guard lock(mutex_);
+  stale_ = true;
+  unknown_ = true;
+}
+
+bool OutputFrames::waitFresh(int ms) {
+  std::unique_lock lock(mutex_);
+  return arrived_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !stale_ || ended_; }) &&
+         !stale_;
+}
+
 bool OutputFrames::ended() const {
   std::lock_guard lock(mutex_);
   return ended_;
+}
+
+std::uint64_t OutputFrames::delivered() const {
+  std::lock_guard lock(mutex_);
+  return delivered_;
 }
 
 ScreenSize OutputFrames::size() const {
@@ -69,6 +91,10 @@ ScreenChanges OutputFrames::take() {
                  : resized_ ? ScreenChanges::Everything::Geometry
                  : unknown_ ? ScreenChanges::Everything::Untracked
                             : ScreenChanges::Everything::No;
+  int pointerTop = 0;
+  int pointerBottom = 0;
+  pointer_.takeChangedRows(height_, pointerTop, pointerBottom);
+  addRows(pointerTop, pointerBottom);
   c.top = top_;
   c.bottom = bottom_;
   first_ = resized_ = unknown_ = false;
@@ -84,5 +110,6 @@ bool OutputFrames::copyRows(int top, int count, int width, std::uint32_t* dest, 
                 pixels_.data() + static_cast<std::size_t>(top + y) * width_,
                 static_cast<std::size_t>(width) * 4);
   }
+  pointer_.draw(top, count, width, dest, destWidth);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/displays.h"
 #include "platform/screen.h"
+#include "platform/wayland/frame_pointer.h"
 
 // A rectangle of a frame that the compositor says was drawn.
 struct FrameRegion {
@@ -30,12 +31,29 @@ class OutputFrames {
   // Only the drawn rows are copied; a frame of another size is copied whole.
   void put(const std::uint8_t* rows, std::size_t stride, int width, int height, bool bottomUp,
            const std::vector<FrameRegion>* damage);
+  // The pointer, where the source describes it beside the frames: changed
+  // under the lock by `change`, drawn into the rows copied, and its rows
+  // reported drawn when it moved or changed.
+  template <typename Change>
+  void changePointer(Change change) {
+    std::lock_guard lock(mutex_);
+    change(pointer_);
+  }
   // The source ended (the stream or the compositor went away).
   void end();
+  // The source was stopped and runs again: the frame held may be old and
+  // what was drawn meanwhile unknown. The next take reports everything, and
+  // the next frame is copied whole whatever its damage says.
+  void resumed();
 
   // Waits up to `ms` for a first frame; false when none came or the source ended.
   bool waitFirst(int ms);
+  // Waits up to `ms` for a frame put after the last resumed(); false when
+  // none came.
+  bool waitFresh(int ms);
   bool ended() const;
+  // Frames put so far.
+  std::uint64_t delivered() const;
   // The frame's size; 0 x 0 before the first.
   ScreenSize size() const;
   // What was drawn since the last call: Untracked for the first call, or
@@ -43,13 +61,18 @@ class OutputFrames {
   // size changed, else the drawn rows.
   ScreenChanges take();
   // Copies rows top to top + count, `width` pixels of each, into `dest`, rows
-  // `destWidth` pixels apart from its first; false for rows it does not have.
+  // `destWidth` pixels apart from its first, the pointer drawn as at the
+  // last take; false for rows it does not have.
   bool copyRows(int top, int count, int width, std::uint32_t* dest, int destWidth) const;
 
  private:
+  // Counts rows top to bottom as drawn since the last take.
+  void addRows(int top, int bottom);
+
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::uint32_t> pixels_;
+  FramePointer pointer_;
   int width_ = 0;
   int height_ = 0;
   bool first_ = true;     // nothing taken yet
@@ -58,4 +81,6 @@ class OutputFrames {
   int top_ = 0;           // rows drawn since the last take
   int bottom_ = 0;
   bool ended_ = false;
+  bool stale_ = false;  // no frame since resumed()
+  std::uint64_t delivered_ = 0;
 };

@@ -1,8 +1,5 @@
 #include "platform/wayland/pipewire_stream.h"
 
-#include <linux/dma-buf.h>
-#include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -14,10 +11,14 @@
 
 namespace {
 
-// Regions of one damage record; more are merged by the sender.
-constexpr int kDamageRegions = 16;
+constexpr int kDamageRegions = ScreencastBufferReader::kDamageRegions;
 constexpr int kMaxSide = 16384;
 constexpr std::uint32_t kBytesPerPixel = 4;
+// Room for a pointer record with its image, 64 x 64 pixels preferred.
+constexpr int kPointerSide = 64;
+constexpr int pointerRecordSize(int side) {
+  return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * kBytesPerPixel;
+}
 
 void onParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
   if (id == SPA_PARAM_Format && param) static_cast<PipeWireStream*>(data)->formatChanged(param);
@@ -41,26 +42,12 @@ pw_stream_events streamEvents() {
 }
 const pw_stream_events kEvents = streamEvents();
 
-// A dma-buf is read between the two syncs, so that the device's writes are seen.
-class DmabufRead {
- public:
-  explicit DmabufRead(int fd) : fd_(fd) { sync(DMA_BUF_SYNC_START); }
-  ~DmabufRead() { sync(DMA_BUF_SYNC_END); }
-
- private:
-  void sync(std::uint64_t when) {
-    dma_buf_sync s{when | DMA_BUF_SYNC_READ};
-    ioctl(fd_, DMA_BUF_IOCTL_SYNC, &s);
-  }
-  int fd_;
-};
-
 }  // namespace
 
-PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames) : frames_(frames) {
+PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames, bool pointerRecords)
+    : frames_(frames), reader_(frames), pointerRecords_(pointerRecords) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
-  damage_.reserve(kDamageRegions);
   loop_ = pw_thread_loop_new("kelvaro-screencast", nullptr);
   if (!loop_) {
     close(fd);
@@ -105,7 +92,11 @@ PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames)
 PipeWireStream::~PipeWireStream() {
   if (loop_) {
     pw_thread_loop_lock(loop_);
-    if (stream_) pw_stream_destroy(stream_);
+    // Closed by us, not ended: the frames are not told.
+    if (stream_) {
+      spa_hook_remove(&listener_);
+      pw_stream_destroy(stream_);
+    }
     if (core_) pw_core_disconnect(core_);
     pw_thread_loop_unlock(loop_);
     pw_thread_loop_stop(loop_);
@@ -117,11 +108,10 @@ PipeWireStream::~PipeWireStream() {
 void PipeWireStream::formatChanged(const spa_pod* format) {
   spa_video_info_raw info{};
   if (spa_format_video_raw_parse(format, &info) < 0) return;
-  width_ = static_cast<int>(info.size.width);
-  height_ = static_cast<int>(info.size.height);
+  reader_.setSize(static_cast<int>(info.size.width), static_cast<int>(info.size.height));
   std::uint8_t room[1024];
   spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
-  const spa_pod* params[3];
+  const spa_pod* params[4];
   params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
       &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
       SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd) | (1 << SPA_DATA_DmaBuf))));
@@ -133,57 +123,22 @@ void PipeWireStream::formatChanged(const spa_pod* format) {
       SPA_PARAM_META_size,
       SPA_POD_CHOICE_RANGE_Int(sizeof(spa_meta_region) * kDamageRegions, sizeof(spa_meta_region),
                                sizeof(spa_meta_region) * kDamageRegions)));
-  pw_stream_update_params(stream_, params, 3);
+  std::uint32_t count = 3;
+  if (pointerRecords_) {
+    params[count++] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Cursor),
+        SPA_PARAM_META_size,
+        SPA_POD_CHOICE_RANGE_Int(pointerRecordSize(kPointerSide), pointerRecordSize(1),
+                                 pointerRecordSize(FramePointer::kMaxSide))));
+  }
+  pw_stream_update_params(stream_, params, count);
 }
 
 void PipeWireStream::process() {
   pw_buffer* b = pw_stream_dequeue_buffer(stream_);
   if (!b) return;
-  spa_buffer* buffer = b->buffer;
-  const auto* header =
-      static_cast<const spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
-  spa_data& d = buffer->datas[0];
-  const bool picture = buffer->n_datas > 0 && d.chunk && d.chunk->size > 0 &&
-                       !(d.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) &&
-                       !(header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED));
-  if (picture && width_ > 0) {
-    const std::size_t stride = d.chunk->stride > 0 ? static_cast<std::size_t>(d.chunk->stride)
-                                                   : static_cast<std::size_t>(width_) * kBytesPerPixel;
-    void* mapped = nullptr;
-    const std::size_t mappedSize = d.mapoffset + d.maxsize;
-    const std::uint8_t* base = static_cast<const std::uint8_t*>(d.data);
-    if (!base && d.type == SPA_DATA_DmaBuf) {
-      mapped = mmap(nullptr, mappedSize, PROT_READ, MAP_SHARED, static_cast<int>(d.fd), 0);
-      base = mapped == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(mapped) + d.mapoffset;
-    }
-    const bool fits = d.chunk->offset + stride * static_cast<std::size_t>(height_) <= d.maxsize;
-    if (base && fits) {
-      const spa_meta* meta = spa_buffer_find_meta(buffer, SPA_META_VideoDamage);
-      // Without a damage record, or with more regions than it holds, all of it counts.
-      const std::vector<FrameRegion>* damage = meta && readDamage(*meta) ? &damage_ : nullptr;
-      const std::uint8_t* rows = base + d.chunk->offset;
-      if (d.type == SPA_DATA_DmaBuf) {
-        DmabufRead read(static_cast<int>(d.fd));
-        frames_.put(rows, stride, width_, height_, false, damage);
-      } else {
-        frames_.put(rows, stride, width_, height_, false, damage);
-      }
-    }
-    if (mapped && mapped != MAP_FAILED) munmap(mapped, mappedSize);
-  }
+  reader_.read(*b->buffer);
   pw_stream_queue_buffer(stream_, b);
-}
-
-bool PipeWireStream::readDamage(const spa_meta& meta) {
-  damage_.clear();
-  spa_meta_region* r;
-  spa_meta_for_each(r, &meta) {
-    if (!spa_meta_region_is_valid(r)) return true;
-    if (damage_.size() == damage_.capacity()) return false;
-    damage_.push_back({r->region.position.x, r->region.position.y, static_cast<int>(r->region.size.width),
-                       static_cast<int>(r->region.size.height)});
-  }
-  return true;
 }
 
 void PipeWireStream::ended() { frames_.end(); }

@@ -13,10 +13,8 @@ constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr const char* kSession = "org.freedesktop.portal.Session";
-// Source types and cursor modes, the portal's bits.
+// Source types, the portal's bits.
 constexpr std::uint32_t kMonitor = 1;
-constexpr std::uint32_t kCursorHidden = 1;
-constexpr std::uint32_t kCursorEmbedded = 2;
 // Kept until the user revokes it; from version 4 of the interface.
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 constexpr std::uint32_t kPersistSinceVersion = 4;
@@ -45,6 +43,13 @@ std::uint32_t portalProperty(sd_bus* bus, const char* name) {
 }
 
 }  // namespace
+
+CursorMode chooseCursorMode(std::uint32_t available) {
+  for (CursorMode mode : {CursorMode::Embedded, CursorMode::Metadata}) {
+    if (available & static_cast<std::uint32_t>(mode)) return mode;
+  }
+  return CursorMode::Hidden;
+}
 
 // What a Response carried.
 struct ScreencastPortal::Reply {
@@ -200,16 +205,14 @@ bool ScreencastPortal::start(const std::string& restoreToken, Shared& out) {
   }
   session_ = created.sessionHandle;
   const char* session = session_.c_str();
-  // The pointer drawn in by the compositor, as a capture of ours draws it.
-  const std::uint32_t cursor =
-      (portalProperty(bus_, "AvailableCursorModes") & kCursorEmbedded) ? kCursorEmbedded : kCursorHidden;
+  const CursorMode cursor = chooseCursorMode(portalProperty(bus_, "AvailableCursorModes"));
   Reply selected;
   if (!request("SelectSources", "the choice of a monitor",
                [&](sd_bus_message* m) { sd_bus_message_append(m, "o", session); },
                [&](sd_bus_message* m) {
                  option(m, "types", kMonitor);
                  optionBool(m, "multiple", false);
-                 option(m, "cursor_mode", cursor);
+                 option(m, "cursor_mode", static_cast<std::uint32_t>(cursor));
                  if (version >= kPersistSinceVersion) {
                    option(m, "persist_mode", kPersistUntilRevoked);
                    if (!restoreToken.empty()) option(m, "restore_token", restoreToken.c_str());
@@ -230,6 +233,7 @@ bool ScreencastPortal::start(const std::string& restoreToken, Shared& out) {
   }
   out.node = started.nodes.front();
   out.restoreToken = started.restoreToken;
+  out.pointerRecords = cursor == CursorMode::Metadata;
   return true;
 }
 

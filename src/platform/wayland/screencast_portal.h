@@ -6,6 +6,14 @@
 #include <functional>
 #include <string>
 
+// The ways a screen cast shows the pointer, as the portal numbers them.
+enum class CursorMode : std::uint32_t { Hidden = 1, Embedded = 2, Metadata = 4 };
+
+// Of the modes `available` (a mask of them), the pointer drawn in by the
+// compositor, as our other captures draw it; else described beside the
+// frames, for us to draw; else none.
+CursorMode chooseCursorMode(std::uint32_t available);
+
 // The desktop portal's screen cast (org.freedesktop.portal.ScreenCast) over
 // the session bus: a session that shares one monitor, its PipeWire node and
 // the remote to reach it. The portal may ask the user which monitor; a
@@ -18,6 +26,9 @@ class ScreencastPortal {
   struct Shared {
     std::uint32_t node = 0;
     std::string restoreToken;  // empty when the portal gives none
+    // The pointer comes beside the frames, in the stream's records, not
+    // drawn in (the portal offers no other way to see it).
+    bool pointerRecords = false;
   };
 
   // `stopFd` readable ends every wait.
@@ -30,7 +41,8 @@ class ScreencastPortal {
   static bool answers();
 
   // Creates the session and has one monitor chosen and started, the pointer
-  // drawn into the frames where the portal can; `restoreToken` may be empty.
+  // drawn into the frames where the portal can, else described beside them
+  // where it can; `restoreToken` may be empty.
   // False with error() saying why.
   bool start(const std::string& restoreToken, Shared& out);
   // A descriptor of the PipeWire remote that reaches the shared node, the

@@ -19,24 +19,46 @@ ScreencastSource::ScreencastSource(RestoreToken token) : token_(std::move(token)
     frames_.end();
     return;
   }
-  thread_ = std::thread([this] { run(); });
+  start();
 }
 
 ScreencastSource::~ScreencastSource() {
-  if (stopFd_ >= 0) {
-    const std::uint64_t one = 1;
-    (void)!write(stopFd_, &one, sizeof one);
-  }
-  if (thread_.joinable()) thread_.join();
+  stop();
   if (stopFd_ >= 0) close(stopFd_);
+}
+
+void ScreencastSource::start() { thread_ = std::thread([this] { run(); }); }
+
+void ScreencastSource::stop() {
+  if (!thread_.joinable()) return;
+  stopping_ = true;
+  const std::uint64_t one = 1;
+  (void)!write(stopFd_, &one, sizeof one);
+  thread_.join();
+  std::uint64_t count = 0;
+  (void)!read(stopFd_, &count, sizeof count);
+  stopping_ = false;
+}
+
+void ScreencastSource::pause() { stop(); }
+
+void ScreencastSource::resume() {
+  if (thread_.joinable() || stopFd_ < 0 || frames_.ended()) return;
+  frames_.resumed();
+  start();
+}
+
+void ScreencastSource::failed(const char* why) {
+  if (stopping_) return;
+  LogWarning("%s: %s.\n", kName, why);
+  frames_.end();
 }
 
 void ScreencastSource::run() {
   ScreencastPortal portal(stopFd_);
   ScreencastPortal::Shared shared;
   if (!portal.start(token_.read(), shared)) {
-    LogWarning("%s: %s.\n", kName, portal.error().c_str());
-    frames_.end();
+    failed(portal.error().c_str());
     return;
   }
   if (!shared.restoreToken.empty() && !token_.write(shared.restoreToken)) {
@@ -44,17 +66,15 @@ void ScreencastSource::run() {
   }
   const int fd = portal.openPipeWireRemote();
   if (fd < 0) {
-    LogWarning("%s: %s.\n", kName, portal.error().c_str());
-    frames_.end();
+    failed(portal.error().c_str());
     return;
   }
-  PipeWireStream stream(fd, shared.node, frames_);
+  PipeWireStream stream(fd, shared.node, frames_, shared.pointerRecords);
   if (!stream.ok()) {
-    LogWarning("%s: cannot connect to the screen cast's PipeWire stream.\n", kName);
-    frames_.end();
+    failed("cannot connect to the screen cast's PipeWire stream");
     return;
   }
-  if (!portal.watchUntilStopped()) {
+  if (!portal.watchUntilStopped() && !stopping_) {
     LogInfo("%s: the screen cast was ended.\n", kName);
     frames_.end();
   }

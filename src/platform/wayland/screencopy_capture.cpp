@@ -86,7 +86,8 @@ std::unique_ptr<ScreencopyCapture> ScreencopyCapture::start(const std::string& o
   if (!c->shm_ || !c->manager_ || !o) return nullptr;
   c->output_ = o->proxy;
   c->stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (c->stopFd_ < 0) return nullptr;
+  c->wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (c->stopFd_ < 0 || c->wakeFd_ < 0) return nullptr;
   c->thread_ = std::thread([p = c.get()] { p->run(); });
   return c;
 }
@@ -103,12 +104,47 @@ ScreencopyCapture::~ScreencopyCapture() {
   if (shm_) wl_shm_destroy(shm_);
   registry_.reset();
   if (stopFd_ >= 0) close(stopFd_);
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void ScreencopyCapture::pause() {
+  paused_ = true;
+  wake();
+}
+
+void ScreencopyCapture::resume() {
+  if (!paused_) return;
+  frames_.resumed();
+  paused_ = false;
+  wake();
+}
+
+void ScreencopyCapture::wake() {
+  const std::uint64_t one = 1;
+  (void)!write(wakeFd_, &one, sizeof one);
+}
+
+void ScreencopyCapture::waitResumed() {
+  while (paused_ && !stop_) {
+    pollfd p[2] = {{stopFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    poll(p, 2, -1);
+    std::uint64_t count = 0;
+    (void)!read(wakeFd_, &count, sizeof count);
+  }
 }
 
 void ScreencopyCapture::run() {
   while (!stop_) {
+    if (paused_) {
+      waitResumed();
+      // What was drawn while paused is not known: the compositor copies the
+      // next frame at once, damage or not.
+      whole_ = true;
+    }
+    if (stop_) break;
     if (captureOne()) continue;
     if (stop_) break;
+    if (paused_) continue;
     if (wl_display_get_error(connection_.get()) != 0) break;
     pollfd p{stopFd_, POLLIN, 0};
     poll(&p, 1, kRetryMs);
@@ -124,7 +160,7 @@ bool ScreencopyCapture::waitFrame(zwlr_screencopy_frame_v1* proxy) {
   const auto describedNow = [this] {
     return !frame_.asked && frame_.width > 0 && (frame_.described || version_ < 3);
   };
-  while (!stop_) {
+  while (!stop_ && !paused_) {
     if (frame_.state != Frame::State::Waiting) return true;
     if (describedNow()) {
       if (!handledFormat(frame_.format)) return false;
@@ -134,7 +170,7 @@ bool ScreencopyCapture::waitFrame(zwlr_screencopy_frame_v1* proxy) {
                                                   frame_.stride);
         if (!buffer_->ok()) return false;
       }
-      if (version_ >= 2) {
+      if (version_ >= 2 && !whole_) {
         zwlr_screencopy_frame_v1_copy_with_damage(proxy, buffer_->buffer());
       } else {
         zwlr_screencopy_frame_v1_copy(proxy, buffer_->buffer());
@@ -147,10 +183,16 @@ bool ScreencopyCapture::waitFrame(zwlr_screencopy_frame_v1* proxy) {
       if (wl_display_dispatch_queue_pending(d, q) < 0) return false;
     }
     wl_display_flush(d);
-    pollfd p[2] = {{wl_display_get_fd(d), POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    if (poll(p, 2, -1) < 0 || (p[1].revents & POLLIN)) {
+    pollfd p[3] = {{wl_display_get_fd(d), POLLIN, 0}, {stopFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (poll(p, 3, -1) < 0 || (p[1].revents & POLLIN)) {
       wl_display_cancel_read(d);
       return false;
+    }
+    if (p[2].revents & POLLIN) {
+      wl_display_cancel_read(d);
+      std::uint64_t count = 0;
+      (void)!read(wakeFd_, &count, sizeof count);
+      continue;
     }
     if (wl_display_read_events(d) < 0) return false;
   }
@@ -166,6 +208,7 @@ bool ScreencopyCapture::captureOne() {
   zwlr_screencopy_frame_v1_destroy(proxy);
   if (!done) return false;
   frames_.put(buffer_->data(), static_cast<std::size_t>(frame_.stride), frame_.width, frame_.height,
-              frame_.yInvert, version_ >= 2 ? &frame_.damage : nullptr);
+              frame_.yInvert, version_ >= 2 && !whole_ ? &frame_.damage : nullptr);
+  whole_ = false;
   return true;
 }

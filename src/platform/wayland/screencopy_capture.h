@@ -28,6 +28,9 @@ class ScreencopyCapture : public FrameSource {
   ~ScreencopyCapture() override;
 
   OutputFrames& frames() override { return frames_; }
+  // A frame asked is given up; none is asked until resume().
+  void pause() override;
+  void resume() override;
 
   // What one frame has said so far.
   struct Frame {
@@ -47,8 +50,12 @@ class ScreencopyCapture : public FrameSource {
   void run();
   // One frame, asked, copied and delivered; false when the compositor refused it.
   bool captureOne();
-  // Dispatches the queue until `frame` is ready or failed or the stop comes.
+  // Dispatches the queue until `frame` is ready or failed, or the stop or a
+  // pause comes.
   bool waitFrame(zwlr_screencopy_frame_v1* proxy);
+  // Waits, paused, for resume() or the stop.
+  void waitResumed();
+  void wake();
 
   WaylandConnection connection_;
   std::unique_ptr<OutputRegistry> registry_;
@@ -58,8 +65,11 @@ class ScreencopyCapture : public FrameSource {
   void* output_ = nullptr;  // wl_output*
   std::unique_ptr<ShmPoolBuffer> buffer_;
   Frame frame_;
+  bool whole_ = false;  // the next frame is asked without damage (copy)
   int stopFd_ = -1;
+  int wakeFd_ = -1;  // readable when stop_ or paused_ changed
   std::atomic<bool> stop_{false};
+  std::atomic<bool> paused_{false};
   OutputFrames frames_;
   std::thread thread_;
 };

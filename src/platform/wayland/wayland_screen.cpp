@@ -19,9 +19,19 @@ WaylandScreen::~WaylandScreen() = default;
 
 FrameSource* WaylandScreen::sourceFor(const std::string& output) {
   const auto now = std::chrono::steady_clock::now();
-  if (source_ && output_ == output && !source_->frames().ended()) return source_.get();
+  if (source_ && output_ == output && !source_->frames().ended()) {
+    if (resting_) {
+      resting_ = false;
+      source_->resume();
+      // A source that resumes asks for a whole frame at once; the portal may
+      // ask the user again, as for a new source.
+      source_->frames().waitFresh(static_cast<int>(firstFrame_.count()));
+    }
+    return source_.get();
+  }
   if (source_ && output_ == output && now - madeAt_ < retry_) return nullptr;
   source_.reset();
+  resting_ = false;
   output_ = output;
   madeAt_ = now;
   source_ = maker_(output);
@@ -119,6 +129,12 @@ void WaylandScreen::release(ScreenObject object) {
   if (it == bitmaps_.end()) return;
   if (it->second.pixels.capacity() >= spare_.pixels.capacity()) spare_ = std::move(it->second);
   bitmaps_.erase(it);
+}
+
+void WaylandScreen::rest() {
+  if (!source_ || resting_) return;
+  source_->pause();
+  resting_ = true;
 }
 
 ScreenChanges WaylandScreen::takeChanges(ScreenObject display) {

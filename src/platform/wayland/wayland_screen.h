@@ -14,9 +14,12 @@
 // copy reads the latest frame its source delivered (the screen cast, or
 // screencopy). One source runs at a time, for the output last opened; it is
 // made on the first open of that output and again when it ended. The
-// compositor draws the pointer into the frames itself, so the cursor this
-// port reports has no pixels. What changed between two captures is what the
-// source said was drawn; no new frame is nothing drawn. One thread at a time.
+// pointer is in the frames (drawn by the compositor, or by the frames from
+// the screen cast's description of it), so the cursor this port reports has
+// no pixels. What changed between two captures is what the
+// source said was drawn; no new frame is nothing drawn. While the worker
+// rests the source is paused; the first capture after reads a whole frame.
+// One thread at a time.
 class WaylandScreen : public Screen {
  public:
   using SourceMaker = std::function<std::unique_ptr<FrameSource>(const std::string& output)>;
@@ -39,6 +42,9 @@ class WaylandScreen : public Screen {
   Point cursorPosition() override;
   bool currentCursor(CursorImage& out) override;
   ScreenChanges takeChanges(ScreenObject display) override;
+  // Pauses the source; the next open resumes it and waits a little for a
+  // frame made since.
+  void rest() override;
 
   // Objects made and not yet released.
   std::size_t liveObjects() const { return displays_.size() + bitmaps_.size(); }
@@ -64,6 +70,7 @@ class WaylandScreen : public Screen {
   std::string output_;
   std::unique_ptr<FrameSource> source_;
   std::chrono::steady_clock::time_point madeAt_{};
+  bool resting_ = false;  // source_ is paused
   std::map<ScreenObject, std::string> displays_;
   std::map<ScreenObject, Bitmap> bitmaps_;
   Bitmap spare_;  // the storage of the last bitmap released

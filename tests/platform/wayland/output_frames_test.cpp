@@ -116,6 +116,27 @@ TEST(OutputFramesTest, AFrameOfUnknownDrawingOrAnotherSizeIsEverything) {
   EXPECT_FALSE(f.copyRows(0, kH, kW, p.data(), kW)) << "rows it does not have";
 }
 
+// After a pause of its source, the frame held may be old: the next look is
+// everything even before a frame comes, and the first frame after is copied
+// whole, whatever its damage says (drawings of the pause are not in it).
+TEST(OutputFramesTest, AfterAResumeTheNextLookIsEverythingAndTheNextFrameWhole) {
+  OutputFrames f;
+  f.put(Frame(0x100).bytes.data(), Frame::kStride, kW, kH, false, nullptr);
+  f.take();
+  f.resumed();
+  EXPECT_FALSE(f.waitFresh(0));
+  EXPECT_EQ(f.take().everything, Everything::Untracked) << "no frame yet";
+  const std::vector<FrameRegion> oneRow{{0, 2, 1, 1}};
+  f.put(Frame(0x200).bytes.data(), Frame::kStride, kW, kH, false, &oneRow);
+  EXPECT_TRUE(f.waitFresh(0));
+  EXPECT_EQ(f.take().everything, Everything::Untracked);
+  EXPECT_EQ(firstOfRow(rows(f), 5), 0x205u) << "a row outside the damage";
+  f.put(Frame(0x300).bytes.data(), Frame::kStride, kW, kH, false, &oneRow);
+  const std::vector<std::uint32_t> p = rows(f);
+  EXPECT_EQ(firstOfRow(p, 2), 0x302u);
+  EXPECT_EQ(firstOfRow(p, 5), 0x205u) << "damage counts again after the first frame";
+}
+
 TEST(OutputFramesTest, ABottomUpFrameIsKeptTopDown) {
   OutputFrames f;
   f.put(Frame(0x100).bytes.data(), Frame::kStride, kW, kH, true, nullptr);

@@ -36,7 +36,13 @@ class WaylandScreenTest : public testing::TestWithParam<MethodCase> {
     state_ = std::filesystem::temp_directory_path() /
              ("kelvaro-wayland-" + std::to_string(::getpid()) + "-" + GetParam().name);
     std::filesystem::remove_all(state_);
-    screen_ = std::make_unique<WaylandScreen>(frameSources(GetParam().method, state_.string()));
+    // The source made is kept in sight, to count the frames it is sent.
+    screen_ = std::make_unique<WaylandScreen>(
+        [this, make = frameSources(GetParam().method, state_.string())](const std::string& output) {
+          std::unique_ptr<FrameSource> s = make(output);
+          source_ = s.get();
+          return s;
+        });
   }
   void TearDown() override {
     screen_.reset();
@@ -88,6 +94,7 @@ class WaylandScreenTest : public testing::TestWithParam<MethodCase> {
   SurfacePainter painter_;
   std::filesystem::path state_;
   std::unique_ptr<WaylandScreen> screen_;
+  FrameSource* source_ = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Methods, WaylandScreenTest,
@@ -138,6 +145,32 @@ TEST_P(WaylandScreenTest, ReportsTheRowsDrawnAndNothingForAStillScreen) {
 
   // Nothing drawn since: nothing to read.
   EXPECT_TRUE(screen_->takeChanges(display).nothingDrawn());
+  screen_->release(display);
+}
+
+// While the worker rests the compositor is asked for nothing: no frame comes,
+// still screen or not. The first capture after waking is whole and shows
+// what was drawn meanwhile.
+TEST_P(WaylandScreenTest, RestingStopsTheFramesAndWakingReadsTheScreenWhole) {
+  const int w = painter_.width(), h = painter_.height();
+  painter_.fill(0, 0, w, h, 0x303030);
+  ScreenObject display = screen_->openDisplay(kOutput);
+  ASSERT_NE(display, 0u);
+  changesUntilShown(display, 5, 5, 0x303030);
+  screen_->release(display);
+
+  screen_->rest();
+  const std::uint64_t before = source_->frames().delivered();
+  painter_.fill(40, 60, 200, 30, 0x00C0FF);
+  // Had the compositor been asked, the drawing would have come by now: a
+  // frame follows a drawing within a few refreshes, as the test above waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(source_->frames().delivered(), before) << "frames came while resting";
+
+  display = screen_->openDisplay(kOutput);
+  ASSERT_NE(display, 0u) << session_.log();
+  EXPECT_EQ(screen_->takeChanges(display).everything, ScreenChanges::Everything::Untracked);
+  expectShot(copy(display, w, h), grimShot(), "the first capture after waking");
   screen_->release(display);
 }
 
