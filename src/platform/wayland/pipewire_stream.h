@@ -21,8 +21,10 @@ struct spa_meta;
 // is skipped.
 class PipeWireStream {
  public:
-  // Connects through the remote `fd` (taken) to `node`.
-  PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames);
+  // Connects through the remote `fd` (taken) to `node`; asks for frames of
+  // the size `wanted` only, where it is given (a virtual monitor takes the
+  // size its stream asks for), else of any size.
+  PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames, ScreenSize wanted = {});
   ~PipeWireStream();
   PipeWireStream(const PipeWireStream&) = delete;
   PipeWireStream& operator=(const PipeWireStream&) = delete;

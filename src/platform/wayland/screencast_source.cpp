@@ -13,7 +13,11 @@ constexpr const char* kName = "ScreencastSource";
 
 }  // namespace
 
-ScreencastSource::ScreencastSource(RestoreToken token) : token_(std::move(token)) {
+ScreencastSource::ScreencastSource(RestoreToken token)
+    : ScreencastSource(std::move(token), ScreencastPortal::Source::Monitor, {}) {}
+
+ScreencastSource::ScreencastSource(RestoreToken token, ScreencastPortal::Source source, ScreenSize wanted)
+    : token_(std::move(token)), source_(source), wanted_(wanted) {
   stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) {
     frames_.end();
@@ -23,18 +27,23 @@ ScreencastSource::ScreencastSource(RestoreToken token) : token_(std::move(token)
 }
 
 ScreencastSource::~ScreencastSource() {
+  stop();
+  if (stopFd_ >= 0) close(stopFd_);
+}
+
+void ScreencastSource::stop() {
   if (stopFd_ >= 0) {
     const std::uint64_t one = 1;
     (void)!write(stopFd_, &one, sizeof one);
   }
   if (thread_.joinable()) thread_.join();
-  if (stopFd_ >= 0) close(stopFd_);
+  frames_.end();
 }
 
 void ScreencastSource::run() {
   ScreencastPortal portal(stopFd_);
   ScreencastPortal::Shared shared;
-  if (!portal.start(token_.read(), shared)) {
+  if (!portal.start(source_, token_.read(), shared)) {
     LogWarning("%s: %s.\n", kName, portal.error().c_str());
     frames_.end();
     return;
@@ -48,7 +57,7 @@ void ScreencastSource::run() {
     frames_.end();
     return;
   }
-  PipeWireStream stream(fd, shared.node, frames_);
+  PipeWireStream stream(fd, shared.node, frames_, wanted_);
   if (!stream.ok()) {
     LogWarning("%s: cannot connect to the screen cast's PipeWire stream.\n", kName);
     frames_.end();

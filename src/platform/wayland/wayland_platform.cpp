@@ -44,21 +44,21 @@ WaylandPlatform::WaylandPlatform()
       input_(std::make_unique<NoSyntheticInput>()),
       threads_(std::make_unique<PosixThreads>()) {
   registry_ = std::make_unique<FileRegistry>(userConfigDirectory(), ui_.get());
-  auto displays = std::make_unique<WaylandOutputs>();
+  auto displays = std::make_unique<WaylandOutputs>(userStateDirectory());
   if (!displays->ok()) error_ = displays->error();
-  extensionNote_ = displays->extensionError().empty()
-                       ? "the extension display is a virtual output made over sway's IPC"
-                       : "no extension display here (" + displays->extensionError() + ")";
+  extensionNote_ = displays->extensionNote();
   method_ = chooseCaptureMethod();
   if (error_.empty() && method_ == CaptureMethod::None) {
     error_ = "the Wayland compositor offers no way to capture the screen: neither a desktop portal "
              "with a screen cast nor wlr-screencopy";
   }
-  // The extension display is captured as the output the compositor made for it.
+  // The extension display is captured as the output the compositor made for
+  // it, or through the cast that made it.
   WaylandScreen::SourceMaker sources = frameSources(method_, userStateDirectory());
   WaylandOutputs* outputs = displays.get();
   screen_ = std::make_unique<WaylandScreen>([outputs, sources](const std::string& device) {
-    return sources(outputs->outputName(device));
+    std::unique_ptr<FrameSource> own = outputs->ownFrames(device);
+    return own ? std::move(own) : sources(outputs->outputName(device));
   });
   displays_ = std::move(displays);
   rawInput_ = desktopInput(inputNote_);
