@@ -1,5 +1,5 @@
 // The outputs of a real GNOME session (scripts/with-mutter: mutter nested,
-// its monitor listing 1920x1080 and 800x600) changed through the displays
+// its monitor listing 1920x1080, 1280x1024 and 800x600) changed through the displays
 // port: the primary's mode there and back, read back from mutter itself
 // (GetCurrentState through gdbus); a size the monitor does not list left to
 // the program's fit; and the extension display, which GNOME's portal of this
@@ -87,12 +87,13 @@ TEST_F(GnomeOutputsTest, ASizeTheMonitorDoesNotListIsLeftToTheFitOrRefused) {
 }
 
 TEST_F(GnomeOutputsTest, TheListedSizesAreOffered) {
-  bool small = false;
+  // Not a panel size: offered only because the monitor lists it.
+  bool listed = false;
   DisplayMode m;
   for (std::uint32_t i = 0; outputs_.enumMode("LVDS1", i, m); ++i) {
-    small = small || (m.pelsWidth == 800 && m.pelsHeight == 600);
+    listed = listed || (m.pelsWidth == 1280 && m.pelsHeight == 1024);
   }
-  EXPECT_TRUE(small);
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(GnomeOutputsTest, WithoutAVirtualMonitorTheExtensionIsGreyedWithTheReason) {
