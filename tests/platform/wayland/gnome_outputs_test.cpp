@@ -49,7 +49,7 @@ class GnomeOutputsTest : public testing::Test {
       GTEST_SKIP() << "no GNOME session (run under scripts/with-mutter)";
     }
     ASSERT_TRUE(outputs_.ok()) << outputs_.error();
-    ASSERT_EQ(currentModeId(), "1920x1080@60.000") << "the session's monitor as scripts/with-mutter starts it";
+    ASSERT_EQ(currentModeId(), "1920x1080@50.000") << "the session's monitor as scripts/with-mutter starts it";
   }
 
   WaylandOutputs outputs_;
@@ -65,8 +65,9 @@ TEST_F(GnomeOutputsTest, ThePrimaryTakesAListedPanelSizeAndGoesBack) {
   EXPECT_EQ(currentModeId(), "800x600@60.000");
   EXPECT_EQ(outputs_.primarySize().width, 800) << "the port reads what mutter set";
 
+  // Back at the rate it was found at, not the highest of its size.
   ASSERT_EQ(outputs_.changePrimary(sized(1920, 1080)), kDisplayChangeSuccessful);
-  EXPECT_EQ(currentModeId(), "1920x1080@60.000");
+  EXPECT_EQ(currentModeId(), "1920x1080@50.000");
   EXPECT_EQ(outputs_.primarySize().width, 1920);
 }
 
@@ -82,7 +83,7 @@ TEST_F(GnomeOutputsTest, ASizeTheMonitorDoesNotListIsLeftToTheFitOrRefused) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(outputs_.changePrimary(sized(c.width, c.height)), c.expected) << c.width << "x" << c.height;
-    EXPECT_EQ(currentModeId(), "1920x1080@60.000");
+    EXPECT_EQ(currentModeId(), "1920x1080@50.000");
   }
 }
 
