@@ -103,6 +103,7 @@ TEST_F(GnomeOutputsTest, WithoutAVirtualMonitorTheExtensionIsGreyedWithTheReason
       << outputs_.extensionError();
   DisplayDevice device;
   for (std::uint32_t i = 0; outputs_.enumDevice(i, device); ++i) EXPECT_STRNE(device.name, "KELVARO-1");
+  EXPECT_NE(outputs_.changeDevice("KELVARO-1", sized(800, 600), kChangeUpdateRegistry), kDisplayChangeSuccessful);
 }
 
 }  // namespace
