@@ -84,5 +84,9 @@ WaylandPlatform::WaylandPlatform()
 
 WaylandPlatform::~WaylandPlatform() {
   threads_.reset();
+  // The screen casts' threads may still log as they end (a portal still
+  // asking the user, a virtual monitor closed): they go while the log is there.
+  screen_.reset();
+  displays_.reset();
   installPlatform(nullptr);
 }
