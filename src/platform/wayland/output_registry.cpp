@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xdg-output-unstable-v1-client-protocol.h"
+
 namespace {
 
 // Names and descriptions come with version 4.
 constexpr std::uint32_t kOutputVersion = 4;
+// xdg-output names outputs from version 2.
+constexpr std::uint32_t kXdgOutputVersion = 2;
 
 OutputRegistry::Output& outputOf(void* data) { return *static_cast<OutputRegistry::Output*>(data); }
 
@@ -32,6 +36,24 @@ void name(void* data, wl_output*, const char* text) { outputOf(data).name = text
 void description(void* data, wl_output*, const char* text) { outputOf(data).description = text; }
 
 const wl_output_listener kOutputListener = {geometry, mode, done, scale, name, description};
+
+void xdgPosition(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void xdgSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void xdgDone(void*, zxdg_output_v1*) {}
+void xdgName(void* data, zxdg_output_v1*, const char* text) { outputOf(data).name = text; }
+void xdgDescription(void* data, zxdg_output_v1*, const char* text) { outputOf(data).description = text; }
+
+const zxdg_output_v1_listener kXdgOutputListener = {xdgPosition, xdgSize, xdgDone, xdgName, xdgDescription};
+
+void release(OutputRegistry::Output& o) {
+  if (o.named) zxdg_output_v1_destroy(o.named);
+  if (!o.proxy) return;
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(o.proxy)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(o.proxy);
+  } else {
+    wl_output_destroy(o.proxy);
+  }
+}
 const wl_registry_listener kRegistryListener = {OutputRegistry::global, OutputRegistry::globalRemove};
 
 }  // namespace
@@ -50,14 +72,8 @@ OutputRegistry::OutputRegistry(wl_display* display, std::vector<Wanted> wanted)
 }
 
 OutputRegistry::~OutputRegistry() {
-  for (const auto& o : outputs_) {
-    if (!o->proxy) continue;
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(o->proxy)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-      wl_output_release(o->proxy);
-    } else {
-      wl_output_destroy(o->proxy);
-    }
-  }
+  for (const auto& o : outputs_) release(*o);
+  if (names_) zxdg_output_manager_v1_destroy(names_);
   if (registry_) wl_registry_destroy(registry_);
   wl_display_flush(display_);
   if (queue_) wl_event_queue_destroy(queue_);
@@ -74,7 +90,15 @@ void OutputRegistry::global(void* data, wl_registry* registry, std::uint32_t nam
     const std::uint32_t v = std::min(version, kOutputVersion);
     o->proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, v));
     wl_output_add_listener(o->proxy, &kOutputListener, o.get());
+    self.askName(*o);
     self.outputs_.push_back(std::move(o));
+    return;
+  }
+  if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && version >= kXdgOutputVersion &&
+      !self.names_) {
+    self.names_ = static_cast<zxdg_output_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, kXdgOutputVersion));
+    for (const auto& o : self.outputs_) self.askName(*o);
     return;
   }
   for (Wanted& w : self.wanted_) {
@@ -85,11 +109,18 @@ void OutputRegistry::global(void* data, wl_registry* registry, std::uint32_t nam
   }
 }
 
+void OutputRegistry::askName(Output& o) {
+  if (!names_ || o.named || wl_proxy_get_version(reinterpret_cast<wl_proxy*>(o.proxy)) >= kOutputVersion) return;
+  o.named = zxdg_output_manager_v1_get_xdg_output(names_, o.proxy);
+  zxdg_output_v1_add_listener(o.named, &kXdgOutputListener, &o);
+}
+
 void OutputRegistry::globalRemove(void* data, wl_registry*, std::uint32_t name) {
   auto& outputs = static_cast<OutputRegistry*>(data)->outputs_;
   const auto it = std::find_if(outputs.begin(), outputs.end(),
                                [name](const auto& o) { return o->global == name; });
   if (it == outputs.end()) return;
+  if ((*it)->named) zxdg_output_v1_destroy((*it)->named);
   wl_output_destroy((*it)->proxy);
   outputs.erase(it);
 }

@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
 // The compositor's outputs as one connection sees them (wl_output 4 for the
-// names), with the globals the backend binds beside them. Events are read
+// names, else xdg-output, as GNOME 43 offers), with the globals the backend
+// binds beside them. Events are read
 // from the connection's own queue when asked, never in another thread.
 class OutputRegistry {
  public:
   struct Output {
     std::uint32_t global = 0;
     wl_output* proxy = nullptr;
+    zxdg_output_v1* named = nullptr;  // where wl_output gives no name
     std::string name;
     std::string description;
     int x = 0;  // place in the compositor's layout
@@ -55,10 +60,13 @@ class OutputRegistry {
   static void globalRemove(void* data, wl_registry* registry, std::uint32_t name);
 
  private:
+  // Asks xdg-output for the name of an output that wl_output does not name.
+  void askName(Output& o);
 
   wl_display* display_;
   wl_event_queue* queue_ = nullptr;
   wl_registry* registry_ = nullptr;
   std::vector<Wanted> wanted_;
   std::vector<std::unique_ptr<Output>> outputs_;
+  zxdg_output_manager_v1* names_ = nullptr;
 };

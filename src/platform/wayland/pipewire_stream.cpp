@@ -44,7 +44,8 @@ const pw_stream_events kEvents = streamEvents();
 
 }  // namespace
 
-PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames, bool pointerRecords)
+PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames, bool pointerRecords,
+                               ScreenSize wanted)
     : frames_(frames), reader_(frames), pointerRecords_(pointerRecords) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
@@ -69,7 +70,11 @@ PipeWireStream::PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames,
     pw_stream_add_listener(stream_, &listener_, &kEvents, this);
     std::uint8_t room[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(room, sizeof room);
-    const spa_rectangle size{1600, 1200}, smallest{1, 1}, largest{kMaxSide, kMaxSide};
+    const bool sized = wanted.width > 0 && wanted.height > 0;
+    const spa_rectangle exact{static_cast<std::uint32_t>(wanted.width), static_cast<std::uint32_t>(wanted.height)};
+    const spa_rectangle size = sized ? exact : spa_rectangle{1600, 1200};
+    const spa_rectangle smallest = sized ? exact : spa_rectangle{1, 1};
+    const spa_rectangle largest = sized ? exact : spa_rectangle{kMaxSide, kMaxSide};
     const spa_fraction rate{0, 1}, slowest{0, 1}, fastest{1000, 1};
     const spa_pod* params[1];
     params[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(

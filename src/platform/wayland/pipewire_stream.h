@@ -19,8 +19,10 @@ struct spa_pod;
 class PipeWireStream {
  public:
   // Connects through the remote `fd` (taken) to `node`; `pointerRecords`
-  // when the pointer comes beside the frames, not drawn in.
-  PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames, bool pointerRecords);
+  // when the pointer comes beside the frames, not drawn in. Asks for frames
+  // of the size `wanted` only, where it is given (a virtual monitor takes the
+  // size its stream asks for), else of any size.
+  PipeWireStream(int fd, std::uint32_t node, OutputFrames& frames, bool pointerRecords, ScreenSize wanted = {});
   ~PipeWireStream();
   PipeWireStream(const PipeWireStream&) = delete;
   PipeWireStream& operator=(const PipeWireStream&) = delete;

@@ -13,8 +13,6 @@ constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr const char* kSession = "org.freedesktop.portal.Session";
-// Source types, the portal's bits.
-constexpr std::uint32_t kMonitor = 1;
 // Kept until the user revokes it; from version 4 of the interface.
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 constexpr std::uint32_t kPersistSinceVersion = 4;
@@ -121,10 +119,11 @@ ScreencastPortal::~ScreencastPortal() {
   if (bus_) sd_bus_flush_close_unref(bus_);
 }
 
-bool ScreencastPortal::answers() {
+bool ScreencastPortal::answers(Source source) {
   sd_bus* bus = nullptr;
   if (sd_bus_open_user(&bus) < 0) return false;
-  const bool yes = portalProperty(bus, "version") > 0 && (portalProperty(bus, "AvailableSourceTypes") & kMonitor);
+  const bool yes = portalProperty(bus, "version") > 0 &&
+                   (portalProperty(bus, "AvailableSourceTypes") & static_cast<std::uint32_t>(source));
   sd_bus_flush_close_unref(bus);
   return yes;
 }
@@ -189,7 +188,7 @@ bool ScreencastPortal::request(const char* method, const char* what, const Appen
   return ok;
 }
 
-bool ScreencastPortal::start(const std::string& restoreToken, Shared& out) {
+bool ScreencastPortal::start(Source source, const std::string& restoreToken, Shared& out) {
   if (!bus_) return false;
   const std::uint32_t version = portalProperty(bus_, "version");
   if (version == 0) {
@@ -207,10 +206,11 @@ bool ScreencastPortal::start(const std::string& restoreToken, Shared& out) {
   const char* session = session_.c_str();
   const CursorMode cursor = chooseCursorMode(portalProperty(bus_, "AvailableCursorModes"));
   Reply selected;
-  if (!request("SelectSources", "the choice of a monitor",
+  const bool virtualOne = source == Source::Virtual;
+  if (!request("SelectSources", virtualOne ? "a virtual monitor" : "the choice of a monitor",
                [&](sd_bus_message* m) { sd_bus_message_append(m, "o", session); },
                [&](sd_bus_message* m) {
-                 option(m, "types", kMonitor);
+                 option(m, "types", static_cast<std::uint32_t>(source));
                  optionBool(m, "multiple", false);
                  option(m, "cursor_mode", static_cast<std::uint32_t>(cursor));
                  if (version >= kPersistSinceVersion) {

@@ -37,14 +37,18 @@ class ScreencastPortal {
   ScreencastPortal(const ScreencastPortal&) = delete;
   ScreencastPortal& operator=(const ScreencastPortal&) = delete;
 
-  // Whether a portal with the screen cast answers on the session bus.
-  static bool answers();
+  // What the session shares: a monitor of the desktop, or a virtual monitor
+  // the compositor makes for the session and takes away when it closes.
+  enum class Source : std::uint32_t { Monitor = 1, Virtual = 4 };
 
-  // Creates the session and has one monitor chosen and started, the pointer
+  // Whether a portal with the screen cast of `source` answers on the session bus.
+  static bool answers(Source source = Source::Monitor);
+
+  // Creates the session and has one source chosen and started, the pointer
   // drawn into the frames where the portal can, else described beside them
   // where it can; `restoreToken` may be empty.
   // False with error() saying why.
-  bool start(const std::string& restoreToken, Shared& out);
+  bool start(Source source, const std::string& restoreToken, Shared& out);
   // A descriptor of the PipeWire remote that reaches the shared node, the
   // caller's to close; -1 on failure.
   int openPipeWireRemote();

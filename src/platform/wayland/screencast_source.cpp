@@ -13,7 +13,11 @@ constexpr const char* kName = "ScreencastSource";
 
 }  // namespace
 
-ScreencastSource::ScreencastSource(RestoreToken token) : token_(std::move(token)) {
+ScreencastSource::ScreencastSource(RestoreToken token)
+    : ScreencastSource(std::move(token), ScreencastPortal::Source::Monitor, {}) {}
+
+ScreencastSource::ScreencastSource(RestoreToken token, ScreencastPortal::Source source, ScreenSize wanted)
+    : token_(std::move(token)), source_(source), wanted_(wanted) {
   stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) {
     frames_.end();
@@ -40,7 +44,14 @@ void ScreencastSource::stop() {
   stopping_ = false;
 }
 
-void ScreencastSource::pause() { stop(); }
+void ScreencastSource::end() {
+  stop();
+  frames_.end();
+}
+
+void ScreencastSource::pause() {
+  if (source_ != ScreencastPortal::Source::Virtual) stop();
+}
 
 void ScreencastSource::resume() {
   if (thread_.joinable() || stopFd_ < 0 || frames_.ended()) return;
@@ -57,7 +68,7 @@ void ScreencastSource::failed(const char* why) {
 void ScreencastSource::run() {
   ScreencastPortal portal(stopFd_);
   ScreencastPortal::Shared shared;
-  if (!portal.start(token_.read(), shared)) {
+  if (!portal.start(source_, token_.read(), shared)) {
     failed(portal.error().c_str());
     return;
   }
@@ -69,7 +80,7 @@ void ScreencastSource::run() {
     failed(portal.error().c_str());
     return;
   }
-  PipeWireStream stream(fd, shared.node, frames_, shared.pointerRecords);
+  PipeWireStream stream(fd, shared.node, frames_, shared.pointerRecords, wanted_);
   if (!stream.ok()) {
     failed("cannot connect to the screen cast's PipeWire stream");
     return;

@@ -5,6 +5,7 @@
 
 #include "displaycfg/display_devices.h"
 #include "install/driver_installer.h"
+#include "log/log.h"
 #include "platform/x11/display_layout.h"
 #include "platform/x11/randr_displays.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::uint32_t kBitsPerPixel = 32;
 constexpr const char* kPlainDescription = "Wayland output";
 constexpr std::uint32_t kSizeFields = DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
-constexpr const char* kNoExtension = "此桌面不能添加虚拟显示器, 扩展模式需要 sway";
+constexpr const char* kNoExtension = "此桌面不能添加虚拟显示器, 扩展模式需要 sway 或提供虚拟显示器的桌面门户";
 
 void copyText(char* dest, std::size_t size, const std::string& text) {
   const std::size_t n = std::min(size - 1, text.size());
@@ -36,7 +37,7 @@ bool isExtension(std::string_view device) { return device == RandrDisplays::kExt
 
 }  // namespace
 
-WaylandOutputs::WaylandOutputs() {
+WaylandOutputs::WaylandOutputs(std::string stateDirectory) {
   if (!connection_.ok()) {
     error_ = connection_.error();
     return;
@@ -44,8 +45,20 @@ WaylandOutputs::WaylandOutputs() {
   registry_ = std::make_unique<OutputRegistry>(connection_.get());
   if (registry_->outputs().empty()) error_ = "the Wayland compositor shows no output";
   management_ = std::make_unique<OutputManagement>();
+  // GNOME offers no wlr-output-management; its display configuration stands in.
+  if (!management_->ok()) {
+    gnome_ = std::make_unique<GnomeDisplayConfig>();
+    if (!gnome_->ok()) gnome_.reset();
+  }
   virtual_ = std::make_unique<SwayVirtualOutput>();
-  if (!virtual_->ok()) extensionError_ = virtual_->error();
+  if (virtual_->ok()) return;
+  const std::string noSway = virtual_->error();
+  virtual_.reset();
+  if (PortalVirtualMonitor::offered()) {
+    portalVirtual_ = std::make_unique<PortalVirtualMonitor>(std::move(stateDirectory));
+  } else {
+    extensionError_ = noSway + "; the desktop portal offers no virtual monitor";
+  }
 }
 
 DisplayMode WaylandOutputs::modeOf(const OutputRegistry::Output& o) {
@@ -58,7 +71,7 @@ DisplayMode WaylandOutputs::modeOf(const OutputRegistry::Output& o) {
 
 std::string WaylandOutputs::outputName(std::string_view device) {
   std::lock_guard lock(mutex_);
-  if (isExtension(device) && virtual_ && !virtual_->name().empty()) return virtual_->name();
+  if (isExtension(device) && !extensionName().empty()) return extensionName();
   return std::string(device);
 }
 
@@ -67,17 +80,36 @@ bool WaylandOutputs::madeOutput(std::string_view device) {
   return isExtension(device) && virtual_ && !virtual_->name().empty();
 }
 
+std::unique_ptr<FrameSource> WaylandOutputs::ownFrames(std::string_view device) {
+  std::lock_guard lock(mutex_);
+  return isExtension(device) && portalVirtual_ ? portalVirtual_->frames() : nullptr;
+}
+
+std::string WaylandOutputs::extensionName() const {
+  if (virtual_) return virtual_->name();
+  return portalVirtual_ ? portalOutput_ : std::string();
+}
+
+bool WaylandOutputs::extensionAttached() const {
+  if (virtual_) return virtual_->attached();
+  return portalVirtual_ && portalVirtual_->attached();
+}
+
 bool WaylandOutputs::realOutputs(std::vector<const OutputRegistry::Output*>& out) {
   if (!registry_ || !registry_->update()) return false;
   out = registry_->outputs();
-  const std::string ours = virtual_ ? virtual_->name() : std::string();
+  const std::string ours = extensionName();
   std::erase_if(out, [&](const OutputRegistry::Output* o) { return !ours.empty() && o->name == ours; });
+  if (gnome_) {
+    const std::string primary = gnome_->primary();
+    std::stable_partition(out.begin(), out.end(), [&](const OutputRegistry::Output* o) { return o->name == primary; });
+  }
   return true;
 }
 
 const OutputRegistry::Output* WaylandOutputs::extensionOutput() {
-  if (!virtual_ || !virtual_->attached() || !registry_->update()) return nullptr;
-  return registry_->find(virtual_->name());
+  if (!extensionAttached() || !registry_->update()) return nullptr;
+  return registry_->find(extensionName());
 }
 
 bool WaylandOutputs::enumDevice(std::uint32_t index, DisplayDevice& out) {
@@ -99,7 +131,7 @@ bool WaylandOutputs::enumDevice(std::uint32_t index, DisplayDevice& out) {
   copyText(out.name, sizeof out.name, RandrDisplays::kExtensionName);
   copyText(out.deviceString, sizeof out.deviceString, kMirrorDeviceString);
   copyText(out.deviceId, sizeof out.deviceId, kVirtualDisplayHardwareId);
-  out.attached = virtual_->attached();
+  out.attached = extensionAttached();
   return true;
 }
 
@@ -108,6 +140,11 @@ bool WaylandOutputs::currentMode(std::string_view device, DisplayMode& out) {
   if (!registry_ || !registry_->update()) return false;
   const OutputRegistry::Output* o =
       isExtension(device) ? extensionOutput() : registry_->find(std::string(device));
+  // The portal's virtual monitor is there before the compositor names its output, if it ever does.
+  if (!o && isExtension(device) && portalVirtual_ && portalVirtual_->attached()) {
+    out = sizedMode(extension_.width, extension_.height, kMadeModeHz);
+    return true;
+  }
   if (!o) return false;
   out = modeOf(*o);
   return true;
@@ -125,6 +162,10 @@ bool WaylandOutputs::enumMode(std::string_view device, std::uint32_t index, Disp
     std::lock_guard lock(mutex_);
     if (management_->ok()) {
       for (OutputManagement::Size s : management_->listedSizes(std::string(device))) {
+        listed.push_back({{s.width, s.height}, 0});
+      }
+    } else if (gnome_) {
+      for (GnomeDisplayConfig::Size s : gnome_->listedSizes(std::string(device))) {
         listed.push_back({{s.width, s.height}, 0});
       }
     }
@@ -158,12 +199,35 @@ DisplayChangeResult WaylandOutputs::changeDevice(std::string_view device, const 
 }
 
 DisplayChangeResult WaylandOutputs::applyExtension(const ExtensionSetting& s) {
-  const bool done = s.attached ? virtual_->attach(s.width, s.height) : virtual_->detach();
+  const bool done = !virtual_            ? applyPortalVirtual(s)
+                    : s.attached ? virtual_->attach(s.width, s.height)
+                                 : virtual_->detach();
   if (!done) return kDisplayChangeFailed;
   extension_ = s;
   // The output as the compositor now describes it, before anyone asks.
   registry_->roundTrip();
   return kDisplayChangeSuccessful;
+}
+
+bool WaylandOutputs::applyPortalVirtual(const ExtensionSetting& s) {
+  if (s.attached && portalVirtual_->attached() && s.width == extension_.width && s.height == extension_.height) {
+    return true;
+  }
+  portalVirtual_->detach();
+  portalOutput_.clear();
+  if (!s.attached) return true;
+  registry_->roundTrip();
+  std::vector<std::string> before;
+  for (const OutputRegistry::Output* o : registry_->outputs()) before.push_back(o->name);
+  if (!portalVirtual_->attach(s.width, s.height)) {
+    LogWarning("WaylandOutputs: %s.\n", portalVirtual_->error().c_str());
+    return false;
+  }
+  registry_->roundTrip();
+  for (const OutputRegistry::Output* o : registry_->outputs()) {
+    if (std::find(before.begin(), before.end(), o->name) == before.end()) portalOutput_ = o->name;
+  }
+  return true;
 }
 
 DisplayChangeResult WaylandOutputs::changePrimary(const DisplayMode& mode) {
@@ -176,6 +240,10 @@ DisplayChangeResult WaylandOutputs::changePrimary(const DisplayMode& mode) {
   for (const OutputRegistry::Output* o : registry_->outputs()) onDesktop.push_back(o->name);
   if (management_->ok() && management_->setSize(outputs.front()->name, width, height, onDesktop) ==
                                OutputManagement::Result::Applied) {
+    registry_->roundTrip();
+    return kDisplayChangeSuccessful;
+  }
+  if (gnome_ && gnome_->setPrimarySize(width, height) == GnomeDisplayConfig::Result::Applied) {
     registry_->roundTrip();
     return kDisplayChangeSuccessful;
   }
@@ -197,6 +265,12 @@ ScreenSize WaylandOutputs::primarySize() {
   std::vector<const OutputRegistry::Output*> outputs;
   if (!realOutputs(outputs) || outputs.empty()) return {};
   return {outputs.front()->width, outputs.front()->height};
+}
+
+std::string WaylandOutputs::extensionNote(const std::string& madeCapture) const {
+  if (!extensionError_.empty()) return "no extension display here (" + extensionError_ + ")";
+  return virtual_ ? "the extension display is a virtual output made over sway's IPC, captured through " + madeCapture
+                  : "the extension display is a virtual monitor of the desktop portal's screen cast";
 }
 
 std::string WaylandOutputs::extensionUnavailable() {

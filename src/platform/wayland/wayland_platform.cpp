@@ -44,22 +44,22 @@ WaylandPlatform::WaylandPlatform()
       input_(std::make_unique<NoSyntheticInput>()),
       threads_(std::make_unique<PosixThreads>()) {
   registry_ = std::make_unique<FileRegistry>(userConfigDirectory(), ui_.get());
-  auto displays = std::make_unique<WaylandOutputs>();
+  auto displays = std::make_unique<WaylandOutputs>(userStateDirectory());
   if (!displays->ok()) error_ = displays->error();
   method_ = chooseCaptureMethod();
   if (error_.empty() && method_ == CaptureMethod::None) {
     error_ = "the Wayland compositor offers no way to capture the screen: neither a desktop portal "
              "with a screen cast nor wlr-screencopy";
   }
+  // The extension display is captured as the output the compositor made for
+  // it, or through the cast that made it.
   WaylandScreen::SourceMaker sources = frameSources(method_, userStateDirectory());
   const CaptureMethod madeMethod = madeOutputCaptureMethod(method_);
   WaylandScreen::SourceMaker made = frameSources(madeMethod, userStateDirectory());
-  extensionNote_ = displays->extensionError().empty()
-                       ? std::string("the extension display is a virtual output made over sway's IPC, captured "
-                                     "through ") + captureMethodName(madeMethod)
-                       : "no extension display here (" + displays->extensionError() + ")";
+  extensionNote_ = displays->extensionNote(captureMethodName(madeMethod));
   WaylandOutputs* outputs = displays.get();
   screen_ = std::make_unique<WaylandScreen>([outputs, sources, made](const std::string& device) {
+    if (std::unique_ptr<FrameSource> own = outputs->ownFrames(device)) return own;
     const std::string output = outputs->outputName(device);
     return outputs->madeOutput(device) ? made(output) : sources(output);
   });
@@ -87,5 +87,9 @@ WaylandPlatform::WaylandPlatform()
 
 WaylandPlatform::~WaylandPlatform() {
   threads_.reset();
+  // The screen casts' threads may still log as they end (a portal still
+  // asking the user, a virtual monitor closed): they go while the log is there.
+  screen_.reset();
+  displays_.reset();
   installPlatform(nullptr);
 }
