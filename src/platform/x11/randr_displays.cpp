@@ -92,9 +92,9 @@ RandrDisplays::Settings& RandrDisplays::stored(const Device& d) {
 bool RandrDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
-  if (index >= devices.size()) return false;
-  const Device& d = devices[index];
+  const std::vector<Device>& all = devices();
+  if (index >= all.size()) return false;
+  const Device& d = all[index];
   out = {};
   copyField(out.name, d.name);
   copyField(out.deviceString, d.extension ? kMirrorDeviceString : kOutputString);
@@ -107,9 +107,9 @@ bool RandrDisplays::enumDevice(std::uint32_t index, DisplayDevice& out) {
 bool RandrDisplays::currentMode(std::string_view device, DisplayMode& out) {
   if (!ok()) return false;
   std::lock_guard lock(mutex_);
-  std::vector<Device> devices = readDevices();
-  const Device* d = find(devices, device);
-  if (!d || !d->current.attached) return false;
+  const std::vector<Device>& all = devices();
+  const auto d = std::find_if(all.begin(), all.end(), [device](const Device& x) { return x.name == device; });
+  if (d == all.end() || !d->current.attached) return false;
   out = d->current.mode;
   return true;
 }

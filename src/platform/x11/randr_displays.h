@@ -108,6 +108,9 @@ class RandrDisplays : public DisplaySettings {
   // (every frame asks for the devices, which seldom change).
   const std::vector<Output>& outputs() const;
   std::vector<Device> readDevices() const;
+  // The devices as last read; read again when the outputs were or this
+  // process changed a monitor (every frame asks for the primary and its mode).
+  const std::vector<Device>& devices() const;
   // The extension display's monitor, false when it is not there.
   bool extensionMonitor(MonitorRegion& out) const;
   DisplayLayout readLayout() const;
@@ -167,6 +170,8 @@ class RandrDisplays : public DisplaySettings {
     std::uint64_t monitorsAt = 0;
   };
   mutable Extension extension_;
+  mutable std::optional<std::vector<Device>> devices_;  // under mutex_
+  mutable std::pair<std::uint64_t, std::uint64_t> devicesAt_;  // outputs read, monitor changes
   std::map<std::string, Settings> known_;
   std::vector<MadeMode> madeModes_;
   SpareOutput spare_{x_};

@@ -109,6 +109,15 @@ bool RandrDisplays::extensionMonitor(MonitorRegion& out) const {
   return e.attached;
 }
 
+const std::vector<RandrDisplays::Device>& RandrDisplays::devices() const {
+  outputs();  // takes in RandR's notices first
+  if (!devices_ || devicesAt_ != std::pair{outputsRead_, monitorChanges()}) {
+    devices_ = readDevices();
+    devicesAt_ = {outputsRead_, monitorChanges()};
+  }
+  return *devices_;
+}
+
 std::vector<RandrDisplays::Device> RandrDisplays::readDevices() const {
   std::vector<Device> devices;
   for (const Output& o : outputs()) {
