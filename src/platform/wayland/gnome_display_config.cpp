@@ -185,8 +185,8 @@ std::string GnomeDisplayConfig::primary() {
   return logical ? logical->connectors.front() : std::string();
 }
 
-std::vector<GnomeDisplayConfig::Size> GnomeDisplayConfig::listedSizes(const std::string& connector) {
-  std::vector<Size> sizes;
+std::vector<ScreenSize> GnomeDisplayConfig::listedSizes(const std::string& connector) {
+  std::vector<ScreenSize> sizes;
   State state;
   if (!read(state)) return sizes;
   if (const Monitor* monitor = findMonitor(state, connector)) {

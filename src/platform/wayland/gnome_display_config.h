@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/displays.h"
+
 // GNOME's display configuration (org.gnome.Mutter.DisplayConfig) over the
 // session bus: the modes each monitor lists, and the primary monitor given a
 // listed mode of a size for this session only (applied as temporary, so GNOME
@@ -15,10 +17,6 @@
 // asked for. One thread at a time.
 class GnomeDisplayConfig {
  public:
-  struct Size {
-    int width = 0;
-    int height = 0;
-  };
   enum class Result {
     Applied,
     NotListed,  // the primary lists no mode of that size
@@ -37,7 +35,7 @@ class GnomeDisplayConfig {
   // The connector of the primary monitor; empty when GNOME names none.
   std::string primary();
   // The sizes the monitor on `connector` lists, in GNOME's order.
-  std::vector<Size> listedSizes(const std::string& connector);
+  std::vector<ScreenSize> listedSizes(const std::string& connector);
   Result setPrimarySize(int width, int height);
 
   struct Mode {

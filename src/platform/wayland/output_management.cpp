@@ -183,8 +183,8 @@ OutputManagement::Head* OutputManagement::find(const std::string& output) {
   return nullptr;
 }
 
-std::vector<OutputManagement::Size> OutputManagement::listedSizes(const std::string& output) {
-  std::vector<Size> sizes;
+std::vector<ScreenSize> OutputManagement::listedSizes(const std::string& output) {
+  std::vector<ScreenSize> sizes;
   if (ok()) wl_display_roundtrip(connection_.get());
   if (const Head* head = ok() ? find(output) : nullptr) {
     for (const auto& m : head->modes) {

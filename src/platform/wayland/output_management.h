@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/displays.h"
 #include "platform/wayland/wayland_connection.h"
 
 struct wl_registry;
@@ -18,10 +19,6 @@ struct zwlr_output_mode_v1;
 // refuses. One thread at a time.
 class OutputManagement {
  public:
-  struct Size {
-    int width = 0;
-    int height = 0;
-  };
   enum class Result {
     Applied,
     Refused,  // the compositor or the output said no, or the output is not there
@@ -37,7 +34,7 @@ class OutputManagement {
 
   // The sizes the named output lists, in its order; none when it lists none
   // (a virtual output takes any size).
-  std::vector<Size> listedSizes(const std::string& output);
+  std::vector<ScreenSize> listedSizes(const std::string& output);
   // Gives the named output a mode of this size: the listed one of the highest
   // rate, else a custom mode. The mode it had before the first change here is
   // given back as it was when its size is asked for. `onDesktop` names the

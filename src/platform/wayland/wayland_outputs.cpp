@@ -161,11 +161,11 @@ bool WaylandOutputs::enumMode(std::string_view device, std::uint32_t index, Disp
                                      now.displayFrequency}};
     std::lock_guard lock(mutex_);
     if (management_->ok()) {
-      for (OutputManagement::Size s : management_->listedSizes(std::string(device))) {
+      for (ScreenSize s : management_->listedSizes(std::string(device))) {
         listed.push_back({{s.width, s.height}, 0});
       }
     } else if (gnome_) {
-      for (GnomeDisplayConfig::Size s : gnome_->listedSizes(std::string(device))) {
+      for (ScreenSize s : gnome_->listedSizes(std::string(device))) {
         listed.push_back({{s.width, s.height}, 0});
       }
     }

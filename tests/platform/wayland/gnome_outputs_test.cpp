@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/wayland/wayland_outputs.h"
+#include "sized_mode.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ std::string currentModeId() {
   static const std::regex current(R"(\('([^']+)', \d+, \d+, [\d.]+, [\d.]+, \[[^\]]*\], \{[^}]*'is-current': <true>)");
   std::smatch m;
   return std::regex_search(text, m, current) ? m[1].str() : std::string();
-}
-
-DisplayMode sized(std::uint32_t width, std::uint32_t height) {
-  DisplayMode m;
-  m.fields = DisplayMode::kBitsPerPel | DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
-  m.bitsPerPel = 32;
-  m.pelsWidth = width;
-  m.pelsHeight = height;
-  return m;
 }
 
 class GnomeOutputsTest : public testing::Test {

@@ -27,6 +27,7 @@
 
 #include "platform/wayland/capture_method.h"
 #include "platform/wayland/wayland_screen.h"
+#include "sized_mode.h"
 
 namespace {
 
@@ -53,15 +54,6 @@ std::optional<SwayOutput> swayOutput(const std::string& name) {
                       mode.value("width").toInt(), mode.value("height").toInt()};
   }
   return std::nullopt;
-}
-
-DisplayMode sized(std::uint32_t width, std::uint32_t height) {
-  DisplayMode m;
-  m.fields = DisplayMode::kBitsPerPel | DisplayMode::kPelsWidth | DisplayMode::kPelsHeight;
-  m.bitsPerPel = 32;
-  m.pelsWidth = width;
-  m.pelsHeight = height;
-  return m;
 }
 
 class WaylandOutputsTest : public testing::Test {
