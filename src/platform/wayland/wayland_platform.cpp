@@ -86,6 +86,9 @@ WaylandPlatform::WaylandPlatform()
 }
 
 WaylandPlatform::~WaylandPlatform() {
+  // The loop has ended: a worker asking the UI thread for a box now would
+  // wait for good while we wait for it.
+  ui_->close();
   threads_.reset();
   // The screen casts' threads may still log as they end (a portal still
   // asking the user, a virtual monitor closed): they go while the log is there.

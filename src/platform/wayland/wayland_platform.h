@@ -8,6 +8,7 @@
 #include "platform/x11/desktop_events.h"
 #include "platform/x11/user_state_files.h"
 
+class QtUserInterface;
 class QtWindowSystem;
 
 // The real platform on a Linux Wayland desktop: the outputs and the screen
@@ -53,7 +54,7 @@ class WaylandPlatform {
   std::unique_ptr<RawInput> rawInput_;
   std::unique_ptr<DeviceMonitor> deviceMonitor_;
   std::unique_ptr<PowerMonitor> powerMonitor_;
-  std::unique_ptr<UserInterface> ui_;
+  std::unique_ptr<QtUserInterface> ui_;
   std::unique_ptr<QtWindowSystem> windows_;
   std::unique_ptr<SyntheticInput> input_;
   std::unique_ptr<Threads> threads_;  // last: the threads go before the ports they use

@@ -1,27 +1,13 @@
 #include "platform/x11/qt_user_interface.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
-#include <QThread>
 #include <QTimer>
-
-#include <functional>
 
 namespace {
 
 // The timed box of the Windows build is user32's entry; we give ours for it.
 constexpr const char* kTimedBoxLibrary = "user32.dll";
 constexpr const char* kTimedBoxEntry = "MessageBoxTimeoutW";
-
-// Runs `call` on the UI thread and returns when it has run.
-void onUiThread(const std::function<void()>& call) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (QThread::currentThread() == app->thread()) {
-    call();
-  } else {
-    QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
-  }
-}
 
 QMessageBox::StandardButtons buttons(MessageBoxKind kind) {
   switch (kind) {
@@ -31,6 +17,18 @@ QMessageBox::StandardButtons buttons(MessageBoxKind kind) {
       return QMessageBox::Yes | QMessageBox::No;
     default:
       return QMessageBox::Ok;
+  }
+}
+
+// What a box closed without a choice answers, as its escape button does.
+MessageBoxAnswer unanswered(MessageBoxKind kind) {
+  switch (kind) {
+    case MessageBoxKind::OkCancel:
+      return MessageBoxAnswer::Cancel;
+    case MessageBoxKind::YesNo:
+      return MessageBoxAnswer::No;
+    default:
+      return MessageBoxAnswer::Ok;
   }
 }
 
@@ -54,8 +52,9 @@ QWidget* ownerWidget(WindowHandle owner) { return owner ? QWidget::find(static_c
 
 MessageBoxAnswer QtUserInterface::messageBox(WindowHandle owner, const std::string& text,
                                              const std::string& caption, MessageBoxKind kind) {
-  MessageBoxAnswer result = MessageBoxAnswer::Ok;
-  onUiThread([&] {
+  // Kept when the box is not shown: the UI thread has closed.
+  MessageBoxAnswer result = unanswered(kind);
+  calls_.run([&] {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
                     buttons(kind), ownerWidget(owner));
     result = answer(box.exec());
@@ -67,11 +66,14 @@ TimedMessageBox* QtUserInterface::bindTimedMessageBox(const std::string& library
   return library == kTimedBoxLibrary && entry == kTimedBoxEntry ? &timedBox_ : nullptr;
 }
 
+void QtUserInterface::close() { calls_.close(); }
+
 MessageBoxAnswer QtUserInterface::QtTimedMessageBox::show(WindowHandle owner, const std::string& text,
                                                           const std::string& caption, MessageBoxKind kind,
                                                           std::uint32_t timeoutMs) {
-  MessageBoxAnswer result = MessageBoxAnswer::Ok;
-  onUiThread([&] {
+  // Kept when the box is not shown: the UI thread has closed.
+  MessageBoxAnswer result = MessageBoxAnswer::TimedOut;
+  calls_.run([&] {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text),
                     buttons(kind), ownerWidget(owner));
     // The Qt timer only wakes us; the platform clock says whether the time is up.

@@ -67,6 +67,9 @@ X11Platform::X11Platform()
 }
 
 X11Platform::~X11Platform() {
+  // The loop has ended: a worker asking the UI thread for a box now would
+  // wait for good while we wait for it.
+  ui_->close();
   threads_.reset();
   installPlatform(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "platform/x11/desktop_events.h"
 #include "platform/x11/user_state_files.h"
 
+class QtUserInterface;
 class QtWindowSystem;
 
 // The real platform on a Linux X11 desktop: the screen, displays and input of
@@ -45,7 +46,7 @@ class X11Platform {
   std::unique_ptr<DeviceMonitor> deviceMonitor_;
   std::unique_ptr<PowerMonitor> powerMonitor_;
   std::unique_ptr<EventSource> layoutEvents_;
-  std::unique_ptr<UserInterface> ui_;
+  std::unique_ptr<QtUserInterface> ui_;
   std::unique_ptr<QtWindowSystem> windows_;
   std::unique_ptr<SyntheticInput> input_;
   std::unique_ptr<Threads> threads_;  // last: the threads go before the ports they use

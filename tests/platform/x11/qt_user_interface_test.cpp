@@ -3,14 +3,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/x11/qt_user_interface.h"
 #include "qt_test_support.h"
@@ -31,6 +34,32 @@ class ManualClock : public Clock {
 };
 
 QMessageBox* openBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// Sees what reaches the UI thread: a call posted to it (`onCall` runs just
+// before the call is delivered) and any box shown, which it records and
+// closes at once.
+class UiThreadWatch : public QObject {
+ public:
+  explicit UiThreadWatch(std::function<void()> onCall) : onCall_(std::move(onCall)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  ~UiThreadWatch() override { QApplication::instance()->removeEventFilter(this); }
+  bool boxShown = false;
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall && target == QApplication::instance() && onCall_) {
+      std::exchange(onCall_, nullptr)();
+    } else if (auto* box = qobject_cast<QMessageBox*>(target); box && event->type() == QEvent::Show) {
+      boxShown = true;
+      QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> onCall_;
+};
 
 class QtUserInterfaceTest : public ::testing::Test {
  protected:
@@ -65,6 +94,48 @@ TEST_F(QtUserInterfaceTest, BoxFromAWorkerThreadIsAnswered) {
   EXPECT_EQ(answer.load(), MessageBoxAnswer::No);
   EXPECT_EQ(text, "安装Kelvaro 驱动失败!");
   EXPECT_EQ(caption, "警告");
+}
+
+// The UI thread closes with a worker's box already posted to it, as the exit
+// leaves its loop with the worker's call still queued: the call, delivered
+// late, shows nothing and the worker is let go as if nobody answered.
+TEST_F(QtUserInterfaceTest, BoxPostedBeforeTheUiClosesIsNotShown) {
+  TimedMessageBox* timed = ui.bindTimedMessageBox("user32.dll", "MessageBoxTimeoutW");
+  ASSERT_NE(timed, nullptr);
+  QEventLoop loop;
+  UiThreadWatch watch([&] {
+    ui.close();
+    loop.quit();
+  });
+  std::atomic<MessageBoxAnswer> answer{MessageBoxAnswer::Ok};
+  std::thread worker([&] { answer = timed->show(0, "不能捕获屏幕图像!", "警告", MessageBoxKind::Ok, 4000); });
+  loop.exec();
+  worker.join();
+  EXPECT_EQ(answer.load(), MessageBoxAnswer::TimedOut);
+  EXPECT_FALSE(watch.boxShown);
+}
+
+// Closed, the UI thread shows no box for another thread; each kind answers as
+// a box closed without a choice. Its own boxes still show.
+TEST_F(QtUserInterfaceTest, BoxAskedForAfterTheUiClosedAnswersUnanswered) {
+  ui.close();
+  UiThreadWatch watch(nullptr);
+  const struct {
+    MessageBoxKind kind;
+    MessageBoxAnswer answer;
+  } cases[] = {
+      {MessageBoxKind::Ok, MessageBoxAnswer::Ok},
+      {MessageBoxKind::OkCancel, MessageBoxAnswer::Cancel},
+      {MessageBoxKind::YesNo, MessageBoxAnswer::No},
+  };
+  for (const auto& c : cases) {
+    MessageBoxAnswer answer = MessageBoxAnswer::TimedOut;
+    std::thread([&] { answer = ui.messageBox(0, "不能发送图像到Kelvaro!", "警告", c.kind); }).join();
+    EXPECT_EQ(answer, c.answer);
+  }
+  EXPECT_FALSE(watch.boxShown);
+  ui.messageBox(0, "无法打开设备", "警告", MessageBoxKind::Ok);
+  EXPECT_TRUE(watch.boxShown);
 }
 
 TEST_F(QtUserInterfaceTest, BoxOnTheUiThreadRunsItsOwnLoop) {
