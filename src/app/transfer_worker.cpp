@@ -6,6 +6,7 @@
 #include "common/activity_report.h"
 #include "common/session_state.h"
 #include "common/transfer_gate.h"
+#include "common/warning_box.h"
 #include "device/buffers.h"
 #include "device/device_link.h"
 #include "device/frame_upload.h"
@@ -206,10 +207,6 @@ ResultCode ClearBlurScreen(WindowHandle owner) {
 }
 
 void ShowTimedWarning(const char* text) {
-  if (TimedMessageBox* timed = session().messageBoxTimeout) {
-    timed->show(0, text, kWarningCaption, MessageBoxKind::Ok, kWarningTimeoutMs);
-  } else {
-    platform().ui->messageBox(0, text, kWarningCaption, MessageBoxKind::Ok);
-  }
+  ShowWarningBox(text, kWarningTimeoutMs);
   platform().clock->sleepMs(kErrorPauseMs);
 }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "common/session_state.h"
+#include "common/warning_box.h"
 #include "displaycfg/display_devices.h"
 #include "displaycfg/display_mode_control.h"
 #include "log/log.h"
@@ -27,11 +28,7 @@ ResultCode sizeUnreachable(int w, int h) {
   if (session().stretchFallbackTold.exchange(1) == 0) {
     char text[128];
     std::snprintf(text, sizeof text, kStretchText, w, h);
-    if (TimedMessageBox* timed = session().messageBoxTimeout) {
-      timed->show(0, text, "警告", MessageBoxKind::Ok, kStretchNoticeMs);
-    } else {
-      platform().ui->messageBox(0, text, "警告", MessageBoxKind::Ok);
-    }
+    ShowWarningBox(text, kStretchNoticeMs);
   }
   return kErrSizeUnreachable;
 }

@@ -140,8 +140,8 @@ void ScreenReports::takeIn(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
 void ScreenReports::damaged(const xcb_rectangle_t& area) {
   for (auto& [name, r] : records_) {
     const MonitorRegion& m = r.region;
-    const int left = std::max<int>(area.x, m.x);
-    const int right = std::min<int>(area.x + area.width, m.x + m.width);
+    const int left = std::max<int>(area.x, m.x) - m.x;
+    const int right = std::min<int>(area.x + area.width, m.x + m.width) - m.x;
     const int top = std::max<int>(area.y, m.y) - m.y;
     const int bottom = std::min<int>(area.y + area.height, m.y + m.height) - m.y;
     if (left >= right || top >= bottom) continue;
@@ -149,13 +149,13 @@ void ScreenReports::damaged(const xcb_rectangle_t& area) {
     if (changes.top >= changes.bottom) {
       changes.top = top;
       changes.bottom = bottom;
-      changes.left = left - m.x;
-      changes.right = right - m.x;
+      changes.left = left;
+      changes.right = right;
     } else {
       changes.top = std::min(changes.top, top);
       changes.bottom = std::max(changes.bottom, bottom);
-      changes.left = std::min(changes.left, left - m.x);
-      changes.right = std::max(changes.right, right - m.x);
+      changes.left = std::min(changes.left, left);
+      changes.right = std::max(changes.right, right);
     }
   }
 }
